@@ -1,0 +1,357 @@
+// The stand-in registry: keys in memory under each predefined root, a handle
+// table, and the five registry functions the product calls. Every call goes
+// through one gate that numbers it, runs the test hooks, applies injected
+// faults and records it in the trace.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+#include "platform/standin/api.h"
+#include "platform/standin/state.h"
+
+namespace standin::detail {
+namespace {
+
+constexpr std::uintptr_t kFirstHandle = 0x1000;
+constexpr std::uintptr_t kHandleStep = 4;
+constexpr int kMaxLinkHops = 16;
+const std::u16string kLinkValueName = u"SYMBOLICLINKVALUE";
+
+bool IsPredefined(HKEY hKey) { return RootNode(hKey) != nullptr; }
+
+Handle* FindHandle(HKEY hKey) {
+  const auto value = reinterpret_cast<std::uintptr_t>(hKey);
+  if (value < kFirstHandle || (value - kFirstHandle) % kHandleStep != 0) {
+    return nullptr;
+  }
+  const std::size_t index = (value - kFirstHandle) / kHandleStep;
+  auto& handles = GetState().handles;
+  if (index >= handles.size() || !handles[index].open) {
+    return nullptr;
+  }
+  return &handles[index];
+}
+
+HKEY NewHandle(Handle handle) {
+  State& s = GetState();
+  std::size_t index = 0;
+  if (!s.freeHandles.empty()) {
+    index = s.freeHandles.back();
+    s.freeHandles.pop_back();
+    s.handles[index] = std::move(handle);
+  } else {
+    index = s.handles.size();
+    s.handles.push_back(std::move(handle));
+  }
+  s.handles[index].open = true;
+  ++s.openHandles;
+  return reinterpret_cast<HKEY>(kFirstHandle + index * kHandleStep);
+}
+
+std::u16string Join(const std::u16string& base, const std::u16string& sub) {
+  std::u16string joined;
+  for (const auto& part : SplitPath(base)) {
+    joined += joined.empty() ? u"" : u"\\";
+    joined += part;
+  }
+  for (const auto& part : SplitPath(sub)) {
+    joined += joined.empty() ? u"" : u"\\";
+    joined += part;
+  }
+  return joined;
+}
+
+// Where a call names a key relative to a root or an open handle.
+struct Target {
+  LONG status = ERROR_SUCCESS;
+  HKEY root = nullptr;
+  std::u16string path;  // relative to root
+  std::shared_ptr<Node> base;
+  std::u16string sub;  // relative to base
+};
+
+Target Locate(HKEY hKey, LPCWSTR lpSubKey) {
+  Target t;
+  t.sub = lpSubKey != nullptr ? std::u16string(lpSubKey) : std::u16string();
+  if (auto root = RootNode(hKey)) {
+    t.root = hKey;
+    t.base = root;
+    t.path = Join(u"", t.sub);
+    return t;
+  }
+  Handle* h = FindHandle(hKey);
+  if (h == nullptr) {
+    t.status = ERROR_INVALID_HANDLE;
+    return t;
+  }
+  t.root = h->root;
+  t.base = h->node;
+  t.path = Join(h->path, t.sub);
+  if (h->node->deleted) {
+    t.status = ERROR_KEY_DELETED;
+  }
+  return t;
+}
+
+void DescribeHandle(HKEY hKey, Call& call) {
+  if (Handle* h = FindHandle(hKey)) {
+    call.root = h->root;
+    call.path = h->path;
+    call.access = h->access;
+  }
+}
+
+bool Matches(const Fault& fault, const Call& call) {
+  if (fault.op && *fault.op != call.op) {
+    return false;
+  }
+  if (fault.path && Fold(Join(u"", *fault.path)) != Fold(call.path)) {
+    return false;
+  }
+  return call.number >= fault.fromCall;
+}
+
+template <typename Body>
+LONG Gate(Call call, Body&& body) {
+  State& s = GetState();
+  call.number = ++s.calls;
+  if (s.before) {
+    s.before(call);
+  }
+  LONG status = ERROR_SUCCESS;
+  bool injected = false;
+  for (auto it = s.faults.begin(); it != s.faults.end(); ++it) {
+    if (Matches(*it, call)) {
+      status = it->status;
+      injected = true;
+      if (it->once) {
+        s.faults.erase(it);
+      }
+      break;
+    }
+  }
+  if (!injected) {
+    status = body(call);
+  }
+  call.status = status;
+  call.injected = injected;
+  if (s.tracing) {
+    s.trace.push_back(call);
+  }
+  if (s.after) {
+    s.after(call);
+  }
+  return status;
+}
+
+void Touch(Node& node) { node.lastWrite = ++GetState().clock; }
+
+// A link is followed by resolving its target from its own root; chains of
+// links are cut off, as the platform does, instead of looping.
+std::shared_ptr<Node> ResolveFrom(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
+                                  int hops) {
+  std::shared_ptr<Node> node = start;
+  const auto parts = SplitPath(path);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto found = node->children.find(Fold(parts[i]));
+    if (found == node->children.end()) {
+      return nullptr;
+    }
+    node = found->second;
+    const bool last = i + 1 == parts.size();
+    if (node->isLink && (!last || followLastLink)) {
+      auto linkRoot = RootNode(node->linkRoot);
+      if (hops == kMaxLinkHops || !linkRoot) {
+        return nullptr;
+      }
+      node = ResolveFrom(linkRoot, node->linkPath, true, hops + 1);
+      if (!node) {
+        return nullptr;
+      }
+    }
+  }
+  return node;
+}
+
+}  // namespace
+
+std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink) {
+  return ResolveFrom(start, path, followLastLink, 0);
+}
+
+bool DeleteNode(const std::shared_ptr<Node>& node) {
+  auto parent = node->parent.lock();
+  if (!parent) {
+    return false;
+  }
+  parent->children.erase(Fold(node->name));
+  node->deleted = true;
+  Touch(*parent);
+  return true;
+}
+
+void TouchNode(Node& node) { Touch(node); }
+
+}  // namespace standin::detail
+
+using standin::Call;
+using standin::Op;
+using namespace standin::detail;
+
+LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
+  Target t = Locate(hKey, lpSubKey);
+  Call call;
+  call.op = Op::DeleteKey;
+  call.root = t.root;
+  call.path = t.path;
+  return Gate(call, [&](Call&) -> LONG {
+    if (t.status != ERROR_SUCCESS) {
+      return t.status;
+    }
+    if (lpSubKey == nullptr) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    auto node = Resolve(t.base, t.sub, true);
+    if (!node) {
+      return ERROR_FILE_NOT_FOUND;
+    }
+    if (!node->children.empty() || !DeleteNode(node)) {
+      return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, HKEY* phkResult) {
+  Target t = Locate(hKey, lpSubKey);
+  Call call;
+  call.op = Op::OpenKey;
+  call.root = t.root;
+  call.path = t.path;
+  call.options = ulOptions;
+  call.access = samDesired;
+  return Gate(call, [&](Call&) -> LONG {
+    if (phkResult == nullptr) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    *phkResult = nullptr;
+    if (t.status != ERROR_SUCCESS) {
+      return t.status;
+    }
+    auto node = Resolve(t.base, t.sub, (ulOptions & REG_OPTION_OPEN_LINK) == 0);
+    if (!node) {
+      return ERROR_FILE_NOT_FOUND;
+    }
+    Handle handle;
+    handle.node = node;
+    handle.root = t.root;
+    handle.path = t.path;
+    handle.access = samDesired;
+    *phkResult = NewHandle(std::move(handle));
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved, LPWSTR lpClass,
+                   DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
+  Call call;
+  call.op = Op::EnumKey;
+  call.index = dwIndex;
+  DescribeHandle(hKey, call);
+  return Gate(call, [&](Call& c) -> LONG {
+    Handle* h = FindHandle(hKey);
+    if (h == nullptr) {
+      return ERROR_INVALID_HANDLE;
+    }
+    if (lpName == nullptr || lpcchName == nullptr || lpReserved != nullptr ||
+        (lpClass != nullptr && lpcchClass == nullptr)) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    if (h->node->deleted) {
+      return ERROR_KEY_DELETED;
+    }
+    if ((h->access & KEY_ENUMERATE_SUB_KEYS) == 0) {
+      return ERROR_ACCESS_DENIED;
+    }
+    const auto& children = h->node->children;
+    if (dwIndex >= children.size()) {
+      return ERROR_NO_MORE_ITEMS;
+    }
+    const Node& child = *std::next(children.begin(), dwIndex)->second;
+    if (child.name.size() + 1 > *lpcchName) {
+      return ERROR_MORE_DATA;
+    }
+    child.name.copy(lpName, child.name.size());
+    lpName[child.name.size()] = u'\0';
+    *lpcchName = static_cast<DWORD>(child.name.size());
+    if (lpClass != nullptr && *lpcchClass > 0) {
+      lpClass[0] = u'\0';
+      *lpcchClass = 0;
+    }
+    if (lpftLastWriteTime != nullptr) {
+      lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(child.lastWrite);
+      lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(child.lastWrite >> 32);
+    }
+    c.name = child.name;
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
+  Call call;
+  call.op = Op::QueryValue;
+  call.name = lpValueName != nullptr ? lpValueName : u"";
+  DescribeHandle(hKey, call);
+  return Gate(call, [&](Call&) -> LONG {
+    Handle* h = FindHandle(hKey);
+    if (h == nullptr) {
+      return ERROR_INVALID_HANDLE;
+    }
+    if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    if (h->node->deleted) {
+      return ERROR_KEY_DELETED;
+    }
+    if ((h->access & KEY_QUERY_VALUE) == 0) {
+      return ERROR_ACCESS_DENIED;
+    }
+    const std::u16string folded = Fold(lpValueName != nullptr ? lpValueName : u"");
+    DWORD type = REG_NONE;
+    if (h->node->isLink && folded == kLinkValueName) {
+      type = REG_LINK;
+    } else if (auto found = h->node->valueTypes.find(folded); found != h->node->valueTypes.end()) {
+      type = found->second;
+    } else {
+      return ERROR_FILE_NOT_FOUND;
+    }
+    if (lpType != nullptr) {
+      *lpType = type;
+    }
+    if (lpcbData != nullptr) {
+      *lpcbData = 0;  // values carry no data here
+    }
+    return ERROR_SUCCESS;
+  });
+}
+
+LONG RegCloseKey(HKEY hKey) {
+  Call call;
+  call.op = Op::CloseKey;
+  DescribeHandle(hKey, call);
+  return Gate(call, [&](Call&) -> LONG {
+    if (IsPredefined(hKey)) {
+      return ERROR_SUCCESS;
+    }
+    Handle* h = FindHandle(hKey);
+    if (h == nullptr) {
+      return ERROR_INVALID_HANDLE;
+    }
+    State& s = GetState();
+    *h = Handle();
+    s.freeHandles.push_back(static_cast<std::size_t>(h - s.handles.data()));
+    --s.openHandles;
+    return ERROR_SUCCESS;
+  });
+}

@@ -1,0 +1,60 @@
+// The stand-in's single in-process state and its path helpers.
+#include <cstddef>
+
+#include "platform/standin/state.h"
+
+namespace standin::detail {
+namespace {
+
+constexpr char16_t kSeparator = u'\\';
+
+std::shared_ptr<Node> NewRoot() { return std::make_shared<Node>(); }
+
+}  // namespace
+
+State& GetState() {
+  static State state = [] {
+    State s;
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS}) {
+      s.roots[reinterpret_cast<std::uintptr_t>(root)] = NewRoot();
+    }
+    return s;
+  }();
+  return state;
+}
+
+// Folds ASCII and Latin-1 letters; enough for a stable case-insensitive
+// order and lookup in tests.
+std::u16string Fold(const std::u16string& name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) {
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+      c = static_cast<char16_t>(c - 0x20);
+    }
+  }
+  return folded;
+}
+
+std::vector<std::u16string> SplitPath(const std::u16string& path) {
+  std::vector<std::u16string> parts;
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find(kSeparator, begin);
+    if (end == std::u16string::npos) {
+      end = path.size();
+    }
+    if (end > begin) {
+      parts.push_back(path.substr(begin, end - begin));
+    }
+    begin = end + 1;
+  }
+  return parts;
+}
+
+std::shared_ptr<Node> RootNode(HKEY root) {
+  auto& roots = GetState().roots;
+  const auto found = roots.find(reinterpret_cast<std::uintptr_t>(root));
+  return found == roots.end() ? nullptr : found->second;
+}
+
+}  // namespace standin::detail

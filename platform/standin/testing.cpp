@@ -1,0 +1,184 @@
+// Test-only interface of the stand-in registry.
+#include "platform/standin/testing.h"
+
+#include <utility>
+
+#include "platform/standin/state.h"
+
+namespace standin {
+namespace {
+
+using detail::GetState;
+using detail::Node;
+
+constexpr std::size_t kMaxNameLength = 255;
+
+bool ValidName(const std::u16string& name) { return !name.empty() && name.size() <= kMaxNameLength; }
+
+// Walks to the key, creating what is missing; links on the way are followed.
+std::shared_ptr<Node> Create(HKEY root, const std::u16string& path) {
+  auto node = detail::RootNode(root);
+  if (!node) {
+    return nullptr;
+  }
+  for (const auto& part : detail::SplitPath(path)) {
+    if (!ValidName(part)) {
+      return nullptr;
+    }
+    if (node->isLink) {
+      node = detail::Resolve(detail::RootNode(node->linkRoot), node->linkPath, true);
+      if (!node) {
+        return nullptr;
+      }
+    }
+    auto& slot = node->children[detail::Fold(part)];
+    if (!slot) {
+      slot = std::make_shared<Node>();
+      slot->name = part;
+      slot->parent = node;
+      detail::TouchNode(*slot);
+      detail::TouchNode(*node);
+    }
+    node = slot;
+  }
+  return node;
+}
+
+void RemoveBelow(const std::shared_ptr<Node>& node) {
+  while (!node->children.empty()) {
+    auto child = node->children.begin()->second;
+    RemoveBelow(child);
+    detail::DeleteNode(child);
+  }
+}
+
+void List(const Node& node, const std::u16string& prefix, std::vector<std::u16string>& out) {
+  for (const auto& entry : node.children) {
+    const std::u16string path = prefix.empty() ? entry.second->name : prefix + u"\\" + entry.second->name;
+    out.push_back(path);
+    List(*entry.second, path, out);
+  }
+}
+
+std::u16string Normalized(const std::u16string& path) {
+  std::u16string joined;
+  for (const auto& part : detail::SplitPath(path)) {
+    joined += joined.empty() ? u"" : u"\\";
+    joined += part;
+  }
+  return joined;
+}
+
+}  // namespace
+
+const char* OpName(Op op) {
+  switch (op) {
+    case Op::DeleteKey:
+      return "RegDeleteKeyW";
+    case Op::OpenKey:
+      return "RegOpenKeyExW";
+    case Op::EnumKey:
+      return "RegEnumKeyExW";
+    case Op::QueryValue:
+      return "RegQueryValueExW";
+    case Op::CloseKey:
+      return "RegCloseKey";
+  }
+  return "?";
+}
+
+void Reset() {
+  detail::State& s = GetState();
+  for (auto& root : s.roots) {
+    RemoveBelow(root.second);
+  }
+  s.handles.clear();
+  s.freeHandles.clear();
+  s.openHandles = 0;
+  s.calls = 0;
+  s.trace.clear();
+  s.tracing = true;
+  s.faults.clear();
+  s.before = nullptr;
+  s.after = nullptr;
+  s.capturing = false;
+  s.captured.clear();
+}
+
+bool CreateKey(HKEY root, const std::u16string& path) { return Create(root, path) != nullptr; }
+
+bool KeyExists(HKEY root, const std::u16string& path) {
+  auto start = detail::RootNode(root);
+  return start && detail::Resolve(start, path, false) != nullptr;
+}
+
+bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath) {
+  if (!detail::RootNode(targetRoot) || detail::SplitPath(path).empty()) {
+    return false;
+  }
+  auto node = Create(root, path);
+  if (!node || !node->children.empty()) {
+    return false;
+  }
+  node->isLink = true;
+  node->linkRoot = targetRoot;
+  node->linkPath = Normalized(targetPath);
+  return true;
+}
+
+bool SetValue(HKEY root, const std::u16string& path, const std::u16string& valueName, DWORD type) {
+  auto start = detail::RootNode(root);
+  auto node = start ? detail::Resolve(start, path, true) : nullptr;
+  if (!node) {
+    return false;
+  }
+  node->valueTypes[detail::Fold(valueName)] = type;
+  return true;
+}
+
+bool RemoveTree(HKEY root, const std::u16string& path) {
+  auto start = detail::RootNode(root);
+  auto node = start ? detail::Resolve(start, path, false) : nullptr;
+  if (!node || node == start) {
+    return false;
+  }
+  RemoveBelow(node);
+  return detail::DeleteNode(node);
+}
+
+std::vector<std::u16string> ListTree(HKEY root, const std::u16string& path) {
+  std::vector<std::u16string> out;
+  auto start = detail::RootNode(root);
+  auto node = start ? detail::Resolve(start, path, false) : nullptr;
+  if (node) {
+    List(*node, Normalized(path), out);
+  }
+  return out;
+}
+
+std::size_t OpenHandleCount() { return GetState().openHandles; }
+
+void AddFault(const Fault& fault) { GetState().faults.push_back(fault); }
+void ClearFaults() { GetState().faults.clear(); }
+
+void SetBeforeHook(CallHook hook) { GetState().before = std::move(hook); }
+void SetAfterHook(CallHook hook) { GetState().after = std::move(hook); }
+
+const std::vector<Call>& Trace() { return GetState().trace; }
+void ClearTrace() { GetState().trace.clear(); }
+void SetTracing(bool on) { GetState().tracing = on; }
+std::uint64_t CallCount() { return GetState().calls; }
+
+void StartCapture() {
+  GetState().capturing = true;
+  GetState().captured.clear();
+}
+
+std::u16string TakeCapture() { return std::exchange(GetState().captured, std::u16string()); }
+
+void StopCapture() {
+  GetState().capturing = false;
+  GetState().captured.clear();
+}
+
+}  // namespace standin

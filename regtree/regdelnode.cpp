@@ -1,0 +1,154 @@
+// Depth-first deletion of a registry key tree on one shared path buffer.
+//
+// The platform deletes only keys without subkeys, so each level first tries
+// a plain delete and, when that is refused, deletes its subkeys one by one by
+// calling itself, then tries again. Every call names its key as root plus the
+// full path in the shared buffer; each level appends at the end of the path
+// and restores it before returning.
+#include "regtree/regdelnode.h"
+#include "regtree/delete_tree.h"
+#include "text/string_copy.h"
+
+namespace {
+
+constexpr DWORD kNameCch = MAX_PATH;
+constexpr WCHAR kSeparator = WSTR('\\');
+constexpr const WCHAR* kLinkValueName = WSTR("SymbolicLinkValue");
+
+// The platform follows a link on delete and open, which would take the walk
+// outside the tree; a link is a key this walk cannot delete. Where the check
+// itself cannot be made, the key is treated as an ordinary one.
+bool IsRegistryLink(HKEY hKeyRoot, const WCHAR* lpSubKey) {
+  HKEY hLink = nullptr;
+  if (RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &hLink) != ERROR_SUCCESS) {
+    return false;
+  }
+  DWORD dwType = REG_NONE;
+  const LONG lResult = RegQueryValueExW(hLink, kLinkValueName, nullptr, &dwType, nullptr, nullptr);
+  RegCloseKey(hLink);
+  return lResult == ERROR_SUCCESS && dwType == REG_LINK;
+}
+
+bool SameName(const WCHAR* a, const WCHAR* b) {
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+LONG EnumFirstSubkey(HKEY hKey, WCHAR* szName) {
+  DWORD dwSize = kNameCch;
+  FILETIME ftWrite;
+  return RegEnumKeyExW(hKey, 0, szName, &dwSize, nullptr, nullptr, nullptr, &ftWrite);
+}
+
+// Deletes the subkeys of the open key hKey, whose path of cchPath characters
+// is in lpSubKey. Leaves the path extended; the caller restores it.
+void DeleteSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey, int cchPath, HKEY hKey) {
+  int tail = cchPath;
+  bool bSeparated = cchPath > 0 && lpSubKey[cchPath - 1] == kSeparator;
+  // The separator goes in only where it fits with its terminator.
+  if (!bSeparated && cchPath + 2 <= kDelKeyCch) {
+    lpSubKey[cchPath] = kSeparator;
+    lpSubKey[cchPath + 1] = 0;
+    tail = cchPath + 1;
+    bSeparated = true;
+  }
+
+  WCHAR szName[kNameCch];
+  LONG lResult = EnumFirstSubkey(hKey, szName);
+  if (lResult != ERROR_SUCCESS) {
+    wprintf(WSTR("RegEnumKeyEx() failed lol!\n"));
+    return;
+  }
+  wprintf(WSTR("RegEnumKeyEx() is pretty fine!\n"));
+
+  do {
+    // A cut path names the parent or some other key, and the same subkey
+    // would come back at index 0 for ever: leave instead, as after a failure.
+    if (!bSeparated || StringCchCopyW(lpSubKey + tail, static_cast<std::size_t>(kDelKeyCch - tail), szName) != S_OK) {
+      break;
+    }
+    if (!DeleteKeyAndSubkeys(hKeyRoot, lpSubKey)) {
+      break;
+    }
+    lResult = EnumFirstSubkey(hKey, szName);
+    // A child that said TRUE without removing its key (it vanished from
+    // under the open, say) would be listed again for ever.
+    if (lResult == ERROR_SUCCESS && SameName(szName, lpSubKey + tail)) {
+      break;
+    }
+  } while (lResult == ERROR_SUCCESS);
+}
+
+void CloseLevelKey(HKEY hKey) {
+  if (RegCloseKey(hKey) == ERROR_SUCCESS) {
+    wprintf(WSTR("hKey key was closed successfully!\n"));
+  } else {
+    wprintf(WSTR("Failed to close hKey key!\n"));
+  }
+}
+
+// Only the separator, or nothing, would name the root itself: its whole hive.
+bool NamesKeyBelowRoot(const WCHAR* lpSubKey) {
+  for (const WCHAR* p = lpSubKey; *p != 0; ++p) {
+    if (*p != kSeparator) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+BOOL DeleteKeyAndSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey) {
+  if (IsRegistryLink(hKeyRoot, lpSubKey)) {
+    return FALSE;
+  }
+
+  LONG lResult = RegDeleteKeyW(hKeyRoot, lpSubKey);
+  if (lResult == ERROR_SUCCESS) {
+    wprintf(WSTR("RegDeleteKey() - Key and subkey successfully deleted!\n"));
+    return TRUE;
+  }
+  wprintf(WSTR("RegDeleteKey() - Failed to delete key and subkey! Error %d.\n"), static_cast<int>(lResult));
+  wprintf(WSTR("Trying again..\n"));
+
+  HKEY hKey = nullptr;
+  lResult = RegOpenKeyExW(hKeyRoot, lpSubKey, 0, KEY_READ, &hKey);
+  if (lResult == ERROR_FILE_NOT_FOUND) {
+    wprintf(WSTR("RegOpenKeyEx() - Key not found!\n"));
+    return TRUE;
+  }
+  if (lResult != ERROR_SUCCESS) {
+    wprintf(WSTR("RegOpenKeyEx() - Error opening key, error %d\n"), static_cast<int>(lResult));
+    return FALSE;
+  }
+  wprintf(WSTR("RegOpenKeyEx() - Key opened successfully!\n"));
+
+  const int cchPath = lstrlenW(lpSubKey);
+  DeleteSubkeys(hKeyRoot, lpSubKey, cchPath, hKey);
+  lpSubKey[cchPath] = 0;
+
+  CloseLevelKey(hKey);
+
+  lResult = RegDeleteKeyW(hKeyRoot, lpSubKey);
+  if (lResult == ERROR_SUCCESS) {
+    wprintf(WSTR("RegDeleteKey() is OK!\n"));
+    return TRUE;
+  }
+  wprintf(WSTR("RegDeleteKey() failed!\n"));
+  return FALSE;
+}
+
+BOOL RegDelnode(HKEY hKeyRoot, const WCHAR* lpSubKey) {
+  if (lpSubKey == nullptr || !NamesKeyBelowRoot(lpSubKey)) {
+    return FALSE;
+  }
+  WCHAR szDelKey[kDelKeyCch];
+  if (StringCchCopyW(szDelKey, kDelKeyCch, lpSubKey) != S_OK) {
+    return FALSE;
+  }
+  return DeleteKeyAndSubkeys(hKeyRoot, szDelKey);
+}

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Fails if the object code of the given libraries refers to any allocation
+# function: the walk and the copy must work on fixed buffers alone.
+set -u
+nm=$1
+shift
+pattern='^(malloc|calloc|realloc|free|aligned_alloc|posix_memalign|memalign|valloc|pvalloc|strdup|strndup|wcsdup|_wcsdup|_malloca|_aligned_malloc|HeapAlloc|LocalAlloc|GlobalAlloc|VirtualAlloc|CoTaskMemAlloc|_Zn[wa].*|__cxa_allocate_exception)$'
+status=0
+for lib in "$@"; do
+  if ! symbols=$("$nm" -u "$lib" 2>&1); then
+    echo "cannot read $lib: $symbols"
+    status=1
+    continue
+  fi
+  # Strip the leading underscore and the import prefix some targets add.
+  found=$(printf '%s\n' "$symbols" | awk '{print $NF}' | sed -e 's/^__imp_//' | grep -E "$pattern")
+  if [ -n "$found" ]; then
+    echo "$lib refers to allocation functions:"
+    echo "$found"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "no allocation function referenced by: $*"
+exit $status

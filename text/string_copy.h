@@ -1,0 +1,18 @@
+// Bounded copy of a wide string into a buffer of known capacity.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+// The largest capacity accepted, in characters.
+constexpr std::size_t STRSAFE_MAX_CCH = 2147483647;
+
+// The source did not fit and was cut.
+constexpr HRESULT STRSAFE_E_INSUFFICIENT_BUFFER = static_cast<HRESULT>(0x8007007AU);
+
+// Copies pszSrc into pszDest, which holds cchDest characters, terminator
+// included. S_OK: copied whole. STRSAFE_E_INSUFFICIENT_BUFFER: cut to
+// cchDest - 1 characters and terminated. E_INVALIDARG: cchDest is 0 or above
+// STRSAFE_MAX_CCH, and pszDest is left untouched.
+HRESULT StringCchCopyW(WCHAR* pszDest, std::size_t cchDest, const WCHAR* pszSrc);
