@@ -1,7 +1,8 @@
 #!/bin/bash
-# Builds everything and runs every test suite: native, native under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
-# under Wine. Exits non-zero if any step fails.
+# Builds everything and runs every test suite: native (with Valgrind runs),
+# native under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# Windows build under Wine; then prints the coverage and stack figures and
+# checks formatting and static analysis. Exits non-zero if any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +25,21 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows
 ctest --preset windows
 
-step "format"
+step "coverage of the walk and the copy"
+cmake --preset native-coverage >/dev/null
+cmake --build --preset native-coverage
+find build/native-coverage -name '*.gcda' -delete
+ctest --preset native-coverage >/dev/null
+gcovr -r . build/native-coverage --filter 'regtree/' --filter 'text/' \
+  --exclude-unreachable-branches --exclude-throw-branches --txt --branches --print-summary
+
+step "stack"
+scripts/stack_usage.sh
+
+step "format and static analysis"
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+sources=$(git ls-files -- 'app/*.cpp' 'regtree/*.cpp' 'text/*.cpp' 'platform/standin/*.cpp' 'tests/native/*.cpp' \
+  'tests/faults/*.cpp' 'bench/*.cpp')
+printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 clang-tidy -p build/native --quiet 2>/dev/null
 
 step "all suites passed"

@@ -328,5 +328,26 @@ TEST_F(WalkTest, LinkCheckThatCannotBeMadeLeavesThePartsLines) {
   EXPECT_EQ(run.result, TRUE);
 }
 
+TEST_F(WalkTest, KeyWithAnOrdinaryValueOfTheLinkValuesNameIsWalked) {
+  Build({Under(u"a")});
+  ASSERT_TRUE(standin::SetValue(HKEY_CURRENT_USER, kTarget, u"SymbolicLinkValue", REG_SZ));
+  const auto run = Walk();
+  std::vector<std::string> expected = Entered();
+  Append(expected, {kFirstDeleted, kClosed, kFinalOk});
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.result, TRUE);
+}
+
+TEST_F(WalkTest, PathEndingWithASeparatorIsRestoredToItsOwnLength) {
+  // No separator is added behind it, so none may be taken away.
+  Build({Under(u"a"), Under(u"b")});
+  const auto run = Walk(kTarget + u"\\");
+  std::vector<std::string> expected = Entered();
+  Append(expected, {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk});
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+}
+
 }  // namespace
 }  // namespace walktest
