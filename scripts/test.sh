@@ -10,20 +10,23 @@ scripts/deps.sh
 
 step() { printf '\n=== %s\n' "$*"; }
 
+# Configures, builds and tests one preset; extra words go to ctest.
+suite() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" "$@"
+}
+
 step "native: build and test"
-cmake --preset native >/dev/null
-cmake --build --preset native
-ctest --preset native
+suite native
 
 step "native-asan: build and test under ASan and UBSan"
-cmake --preset native-asan >/dev/null
-cmake --build --preset native-asan
-ctest --preset native-asan -LE large
+suite native-asan -LE large
 
 step "windows: cross build and test under Wine"
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-ctest --preset windows
+suite windows
 
 step "coverage of the walk and the copy"
 cmake --preset native-coverage >/dev/null
