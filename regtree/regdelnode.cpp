@@ -134,7 +134,9 @@ BOOL DeleteKeyAndSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey) {
   CloseLevelKey(hKey);
 
   lResult = RegDeleteKeyW(hKeyRoot, lpSubKey);
-  if (lResult == ERROR_SUCCESS) {
+  // A key that another process removed after the open is gone all the same,
+  // just as an absent key counts as deleted at the open.
+  if (lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND) {
     wprintf(WSTR("RegDeleteKey() is OK!\n"));
     return TRUE;
   }

@@ -182,6 +182,25 @@ TEST_F(WalkTest, SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo) {
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
 }
 
+TEST_F(WalkTest, TargetRemovedByAnotherProcessAfterItsOpenCountsAsDeleted) {
+  Build({Under(u"a"), Under(u"b")});
+  bool removed = false;
+  standin::SetAfterHook([&](const standin::Call& call) {
+    if (!removed && call.op == Op::OpenKey && call.options == 0 && call.path == kTarget) {
+      removed = true;
+      standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
+    }
+  });
+  const auto run = Walk();
+  // The handle now names a deleted key: its enumeration says so, and the
+  // final delete finds nothing to delete.
+  EXPECT_EQ(run.lines, (std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed,
+                                                 kClosed, kFinalOk}));
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+  ExpectSentinelsIntact();
+}
+
 TEST_F(WalkTest, NamesOf255Characters) {
   const std::u16string first(255, u'A');
   const std::u16string second(255, u'b');

@@ -1,0 +1,171 @@
+// Another process changing the tree while the walk runs: at every call of a
+// walk in turn, it removes a key, adds keys, removes the whole target or
+// puts back a key just deleted. The walk must end, keep its rules, and its
+// result must tell what is left.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fault_check.h"
+#include "tests/native/walk_support.h"
+
+namespace faulttest {
+namespace {
+
+using standin::Call;
+using standin::Op;
+using walktest::kTarget;
+
+std::u16string Under(const std::u16string& rest) { return kTarget + u"\\" + rest; }
+
+const TreeSpec kTree{{Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h")}, {}, {}};
+
+// What the other process does when the walk reaches call `k`; false where
+// it finds nothing to do there.
+struct Actor {
+  const char* name;
+  bool after;  // after the call instead of before it
+  std::function<bool(const Call& call)> act;
+};
+
+std::u16string FlippedCase(std::u16string name) {
+  for (char16_t& c : name) {
+    if (c >= u'a' && c <= u'z') {
+      c = static_cast<char16_t>(c - u'a' + u'A');
+    } else if (c >= u'A' && c <= u'Z') {
+      c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+  }
+  return name;
+}
+
+bool DeletedBelowTarget(const Call& call) {
+  return call.op == Op::DeleteKey && call.status == ERROR_SUCCESS && call.path != kTarget;
+}
+
+const Actor kActors[] = {
+    {"removes the key the call names", false,
+     [](const Call& call) { return call.path != kTarget && standin::RemoveTree(HKEY_CURRENT_USER, call.path); }},
+    {"adds keys under the key the call names", false,
+     [](const Call& call) {
+       return standin::KeyExists(HKEY_CURRENT_USER, call.path) &&
+              standin::CreateKey(HKEY_CURRENT_USER, call.path + u"\\late\\later");
+     }},
+    {"puts back the key just deleted", true,
+     [](const Call& call) { return DeletedBelowTarget(call) && standin::CreateKey(HKEY_CURRENT_USER, call.path); }},
+    {"puts back the key just deleted, in other case", true,
+     [](const Call& call) {
+       const std::size_t cut = call.path.rfind(u'\\');
+       return DeletedBelowTarget(call) &&
+              standin::CreateKey(HKEY_CURRENT_USER,
+                                 call.path.substr(0, cut + 1) + FlippedCase(call.path.substr(cut + 1)));
+     }},
+    {"removes the whole target", false, [](const Call&) { return standin::RemoveTree(HKEY_CURRENT_USER, kTarget); }},
+};
+
+struct Outcome {
+  std::vector<Problem> problems;
+  bool acted = false;
+};
+
+// One walk with the actor at call k, checked, then a fault-free run.
+Outcome RunWithActor(const Actor& actor, std::uint64_t k, Entry entry) {
+  Outcome out;
+  World world;
+  if (!Build(kTree, world)) {
+    out.problems.push_back({Rule::Lines, "the stand-in refused to build the tree"});
+    return out;
+  }
+  world.concurrent = true;
+  const standin::CallHook hook = [&actor, &out, k](const Call& call) {
+    if (call.number == k) {
+      out.acted = actor.act(call);
+    }
+  };
+  const std::size_t keys = standin::ListTree(HKEY_CURRENT_USER, kTarget).size() + 2;
+  const WalkRun run =
+      Execute(world, entry, BudgetFor(keys), actor.after ? nullptr : hook, actor.after ? hook : nullptr);
+  out.problems = Check(world, run);
+  if (run.finished) {
+    world.concurrent = false;
+    auto second = CheckSecondRun(world, entry);
+    out.problems.insert(out.problems.end(), second.begin(), second.end());
+  }
+  return out;
+}
+
+std::uint64_t CleanCalls() {
+  World world;
+  EXPECT_TRUE(Build(kTree, world));
+  const WalkRun run = Execute(world, Entry::Worker, BudgetFor(16));
+  EXPECT_TRUE(Check(world, run).empty()) << Describe(Check(world, run));
+  return run.trace.size();
+}
+
+class OtherProcess : public ::testing::TestWithParam<Actor> {
+ protected:
+  void TearDown() override { standin::Reset(); }
+};
+
+TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
+  const std::uint64_t calls = CleanCalls();
+  ASSERT_GT(calls, 0U);
+  FailureLog log;
+  std::size_t acted = 0;
+  for (std::uint64_t k = 1; k <= calls; ++k) {
+    for (const Entry entry : {Entry::Program, Entry::Worker}) {
+      Outcome out = RunWithActor(GetParam(), k, entry);
+      acted += out.acted ? 1U : 0U;
+      log.Add(std::string(GetParam().name) + " at call " + std::to_string(k) + ", " + EntryName(entry), out.problems);
+    }
+  }
+  // Both entries, at most once per call; and at enough calls to matter.
+  EXPECT_GE(acted, 8U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actors, OtherProcess, ::testing::ValuesIn(kActors),
+                         [](const ::testing::TestParamInfo<Actor>& actor) {
+                           std::string name;
+                           for (const char* p = actor.param.name; *p != '\0'; ++p) {
+                             if (*p != ' ' && *p != ',') {
+                               name += *p;
+                             }
+                           }
+                           return name;
+                         });
+
+TEST(OtherProcessKeepsAdding, EachAddedKeyIsDeletedInTurn) {
+  // Forty times, a new key appears beside the one just deleted; index 0 at
+  // each step finds it, and the walk still ends with nothing left.
+  World world;
+  ASSERT_TRUE(Build(kTree, world));
+  world.concurrent = true;
+  int added = 0;
+  const WalkRun run = Execute(world, Entry::Program, BudgetFor(64), nullptr, [&](const Call& call) {
+    if (DeletedBelowTarget(call) && added < 40) {
+      standin::CreateKey(HKEY_CURRENT_USER, Under(u"more" + std::u16string(1, static_cast<char16_t>(u'A' + added))));
+      ++added;
+    }
+  });
+  EXPECT_TRUE(Check(world, run).empty()) << Describe(Check(world, run));
+  EXPECT_EQ(added, 40);
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+  standin::Reset();
+}
+
+TEST(OtherProcessRemovesTheTarget, TargetRemovedMidWalkIsReportedGone) {
+  const Actor& removeTarget = kActors[4];
+  const std::uint64_t calls = CleanCalls();
+  for (std::uint64_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("removed before call " + std::to_string(k));
+    const Outcome out = RunWithActor(removeTarget, k, Entry::Program);
+    EXPECT_TRUE(out.problems.empty()) << Describe(out.problems);
+  }
+  standin::Reset();
+}
+
+}  // namespace
+}  // namespace faulttest

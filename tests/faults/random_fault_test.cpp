@@ -1,0 +1,257 @@
+// Seeded random trees (up to a few thousand keys, names of every kind,
+// paths past the buffer, links) under seeded random fault schedules, each
+// run checked against the walk's rules. REGDEL_FAULT_SEED and
+// REGDEL_FAULT_CASES pick the cases; a failure names its seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/faults/fault_check.h"
+#include "tests/native/walk_support.h"
+
+namespace faulttest {
+namespace {
+
+using standin::Fault;
+using standin::Op;
+using walktest::kTarget;
+
+constexpr std::uint64_t kDefaultSeed = 20261221;
+// Sanitized builds run slower and take the first cases only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kDefaultCases = 50;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::uint64_t kDefaultCases = 50;
+#else
+constexpr std::uint64_t kDefaultCases = 160;
+#endif
+#else
+constexpr std::uint64_t kDefaultCases = 160;
+#endif
+constexpr std::uint64_t kCoverageCases = 50;
+constexpr std::size_t kMaxName = 255;
+constexpr std::size_t kBufferCch = 520;
+constexpr std::size_t kDeepestPath = 800;
+
+std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) : engine_(seed) {}
+  // Modulo bias is irrelevant here; the point is the same cases everywhere.
+  std::uint64_t Below(std::uint64_t n) { return engine_() % n; }
+  std::size_t Index(std::size_t n) { return static_cast<std::size_t>(Below(n)); }
+  bool Percent(std::uint64_t p) { return Below(100) < p; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// The stand-in's case folding (ASCII and Latin-1 letters), to keep sibling
+// names distinct.
+std::u16string Folded(std::u16string name) {
+  for (char16_t& c : name) {
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+      c = static_cast<char16_t>(c - 0x20);
+    }
+  }
+  return name;
+}
+
+void AppendCharacter(Rng& rng, std::u16string& name, std::size_t room) {
+  const auto pick = rng.Below(100);
+  if (pick < 55) {
+    const char16_t base = rng.Percent(50) ? u'a' : u'A';
+    name += static_cast<char16_t>(base + rng.Below(26));
+  } else if (pick < 65) {
+    const std::u16string other = u"0123456789 -_.{}~$#";
+    name += other[rng.Index(other.size())];
+  } else if (pick < 77) {
+    char16_t c = 0;
+    do {
+      c = static_cast<char16_t>(0xC0 + rng.Below(0x3F));
+    } while (c == 0xD7 || c == 0xF7);
+    name += c;
+  } else if (pick < 89) {
+    const char16_t bases[] = {0x0391, 0x0410, 0x4E00, 0xAC00};
+    name += static_cast<char16_t>(bases[rng.Index(4)] + rng.Below(40));
+  } else if (room >= 2) {
+    // Outside the BMP: two code units, never split.
+    const char32_t code = rng.Percent(50) ? U'\U0001F600' + static_cast<char32_t>(rng.Below(0x40))
+                                          : U'\U00010400' + static_cast<char32_t>(rng.Below(0x50));
+    const char32_t v = code - 0x10000;
+    name += static_cast<char16_t>(0xD800 + (v >> 10));
+    name += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+  } else {
+    name += u'z';
+  }
+}
+
+std::u16string RandomName(Rng& rng, std::uint64_t longPercent) {
+  std::size_t length = 1 + rng.Index(8);
+  if (rng.Percent(longPercent)) {
+    length = rng.Percent(30) ? kMaxName - rng.Index(4) : 9 + rng.Index(kMaxName - 8);
+  }
+  std::u16string name;
+  while (name.size() < length) {
+    AppendCharacter(rng, name, length - name.size());
+  }
+  return name;
+}
+
+struct Node {
+  std::u16string path;
+  std::set<std::u16string> childNames;  // folded
+};
+
+struct GeneratedCase {
+  TreeSpec spec;
+  std::vector<Fault> faults;
+  std::vector<std::u16string> paths;  // every key of the tree
+  std::size_t longestPath = 0;
+  std::size_t longestName = 0;
+  bool outsideBmp = false;
+};
+
+std::size_t RandomKeyCount(Rng& rng) {
+  const auto pick = rng.Below(100);
+  if (pick < 55) {
+    return 1 + rng.Index(40);
+  }
+  if (pick < 88) {
+    return 41 + rng.Index(360);
+  }
+  return 401 + rng.Index(2600);
+}
+
+void GenerateTree(Rng& rng, GeneratedCase& out) {
+  std::vector<Node> nodes = {{kTarget, {}}};
+  const std::uint64_t chainPercent = rng.Percent(30) ? 85 + rng.Below(15) : rng.Below(60);
+  const std::uint64_t longPercent = rng.Percent(40) ? 20 + rng.Below(60) : rng.Below(5);
+  const std::size_t wanted = RandomKeyCount(rng);
+  std::vector<bool> hasChildren = {false};
+  for (std::size_t attempt = 0; nodes.size() <= wanted && attempt < 4 * wanted; ++attempt) {
+    std::size_t parent = rng.Percent(chainPercent) ? nodes.size() - 1 : rng.Index(nodes.size());
+    // Well past the buffer is far enough: deeper keys cost time, not cases.
+    if (nodes[parent].path.size() > kDeepestPath) {
+      parent = rng.Index(nodes.size());
+      if (nodes[parent].path.size() > kDeepestPath) {
+        continue;
+      }
+    }
+    std::u16string name = RandomName(rng, longPercent);
+    if (!nodes[parent].childNames.insert(Folded(name)).second) {
+      continue;
+    }
+    hasChildren[parent] = true;
+    out.longestName = std::max(out.longestName, name.size());
+    out.outsideBmp =
+        out.outsideBmp || std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; });
+    nodes.push_back({nodes[parent].path + u"\\" + name, {}});
+    hasChildren.push_back(false);
+  }
+
+  const std::uint64_t linkPercent = rng.Percent(50) ? 1 + rng.Below(8) : 0;
+  const std::u16string linkTargets[] = {kOutsideTree, kOutsideLeaf, walktest::kSentinels[0], kNowhere};
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    out.paths.push_back(nodes[i].path);
+    out.longestPath = std::max(out.longestPath, nodes[i].path.size());
+    if (i != 0 && !hasChildren[i] && rng.Percent(linkPercent)) {
+      out.spec.links.push_back({nodes[i].path, linkTargets[rng.Index(4)]});
+    } else if (!hasChildren[i]) {
+      out.spec.keys.push_back(nodes[i].path);
+    }
+  }
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (rng.Percent(1) && hasChildren[i]) {
+      out.spec.linkValued.push_back(nodes[i].path);
+    }
+  }
+}
+
+void GenerateFaults(Rng& rng, GeneratedCase& out) {
+  const Op ops[] = {Op::DeleteKey, Op::OpenKey, Op::EnumKey, Op::QueryValue, Op::CloseKey};
+  const std::uint64_t calls = 9 * out.paths.size() + 10;
+  const std::uint64_t count = rng.Below(5);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const Op op = ops[rng.Index(5)];
+    const auto statuses = StatusesOf(op);
+    out.faults.push_back(
+        Fault{op, std::nullopt, 1 + rng.Below(calls), rng.Percent(70), statuses[rng.Index(statuses.size())]});
+  }
+  // A key that cannot be deleted or opened at all, as with access rights.
+  if (!out.paths.empty() && rng.Percent(20)) {
+    out.faults.push_back(Fault{rng.Percent(50) ? Op::DeleteKey : Op::OpenKey, out.paths[rng.Index(out.paths.size())], 0,
+                               false, ERROR_ACCESS_DENIED});
+  }
+}
+
+GeneratedCase Generate(std::uint64_t seed) {
+  Rng rng(seed);
+  GeneratedCase out;
+  const auto kind = rng.Below(100);
+  if (kind < 3) {
+    // No target at all.
+  } else if (kind < 6) {
+    out.spec.links.push_back({kTarget, kOutsideTree});
+    out.paths.push_back(kTarget);
+  } else {
+    GenerateTree(rng, out);
+  }
+  GenerateFaults(rng, out);
+  return out;
+}
+
+std::string CaseText(std::uint64_t seed, const GeneratedCase& c) {
+  std::string text = "seed " + std::to_string(seed) + ": " + std::to_string(c.paths.size()) + " keys, " +
+                     std::to_string(c.spec.links.size()) + " links, longest path " + std::to_string(c.longestPath);
+  for (const auto& fault : c.faults) {
+    text += "; " + FaultText(fault);
+  }
+  return text;
+}
+
+TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
+  const std::uint64_t first = FromEnvironment("REGDEL_FAULT_SEED", kDefaultSeed);
+  const std::uint64_t cases = FromEnvironment("REGDEL_FAULT_CASES", kDefaultCases);
+  FailureLog log;
+  std::size_t pastBuffer = 0;
+  std::size_t withLinks = 0;
+  std::size_t fullNames = 0;
+  std::size_t outsideBmp = 0;
+  std::size_t followed = 0;
+  for (std::uint64_t seed = first; seed < first + cases; ++seed) {
+    SCOPED_TRACE("replay with REGDEL_FAULT_SEED=" + std::to_string(seed) + " REGDEL_FAULT_CASES=1");
+    const GeneratedCase c = Generate(seed);
+    const Entry entry = seed % 2 == 0 ? Entry::Program : Entry::Worker;
+    const CaseResult result = RunCase(c.spec, c.faults, entry);
+    log.Add(CaseText(seed, c) + ", " + EntryName(entry), result.problems);
+    pastBuffer += c.longestPath >= kBufferCch ? 1U : 0U;
+    withLinks += c.spec.links.empty() ? 0U : 1U;
+    fullNames += c.longestName == kMaxName ? 1U : 0U;
+    outsideBmp += c.outsideBmp ? 1U : 0U;
+    followed += result.followedLink ? 1U : 0U;
+  }
+  standin::Reset();
+  // The default cases must cover what they are meant to.
+  if (cases >= kCoverageCases) {
+    EXPECT_GT(pastBuffer, cases / 20) << "too few trees reach past the path buffer";
+    EXPECT_GT(withLinks, cases / 10) << "too few trees with links";
+    EXPECT_GT(fullNames, 0U) << "no name of 255 characters";
+    EXPECT_GT(outsideBmp, cases / 10) << "too few names outside the BMP";
+  }
+  RecordProperty("runs_that_followed_a_link", static_cast<int>(followed));
+}
+
+}  // namespace
+}  // namespace faulttest
