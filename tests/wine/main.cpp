@@ -1,0 +1,17 @@
+// Entry of the Windows test program: GoogleTest's own flags, then the path
+// of the regdel.exe under test.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/wine/run_regdel.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s [gtest flags] PATH-OF-regdel.exe\n", argv[0]);
+    return 2;
+  }
+  winetest::SetProgram(argv[1]);
+  return RUN_ALL_TESTS();
+}

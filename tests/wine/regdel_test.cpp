@@ -1,0 +1,385 @@
+// regdel.exe end to end on the platform's real registry: each case builds a
+// tree under HKCU\Software\TestDir, with keys beside it that must survive,
+// runs the program as a child process, and checks its lines, result, exit
+// code, and what is left inside and outside the target.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/wine/expected_run.h"
+#include "tests/wine/registry.h"
+#include "tests/wine/run_regdel.h"
+
+namespace winetest {
+namespace {
+
+const std::wstring kSoftware = L"Software";
+const std::wstring kTarget = L"Software\\TestDir";
+// Beside the target, sharing a prefix with its name.
+const std::wstring kSentinel2 = L"Software\\TestDir2";
+const std::wstring kSentinelShort = L"Software\\TestDi";
+const std::wstring kSentinelX = L"Software\\TestDirX";
+// Where links lead.
+const std::wstring kOutside = L"Software\\Outside";
+const std::wstring kOutsideLeaf = L"Software\\OutsideLeaf";
+const std::wstring kNowhere = L"Software\\Nowhere";
+
+std::wstring Under(const std::wstring& rest) { return kTarget + L"\\" + rest; }
+
+void Keys(const std::vector<std::wstring>& rests) {
+  for (const std::wstring& rest : rests) {
+    ASSERT_NO_FATAL_FAILURE(CreateKey(Under(rest)));
+  }
+}
+
+void RemoveAll() {
+  for (const std::wstring& path : {kTarget, kSentinel2, kSentinelShort, kSentinelX, kOutside, kOutsideLeaf, kNowhere}) {
+    RemoveTree(path);
+  }
+}
+
+void BuildSentinels() {
+  SetString(kSentinel2, L"keep", L"TestDir2");
+  CreateKey(kSentinelShort);
+  SetDword(kSentinelX + L"\\a", L"keep", 42);
+}
+
+void BuildOutside() {
+  SetString(kOutside, L"keep", L"outside");
+  SetDword(kOutside + L"\\in", L"n", 1);
+  CreateKey(kOutside + L"\\in\\deeper");
+  CreateKey(kOutside + L"\\other");
+  SetString(kOutsideLeaf, L"keep", L"leaf");
+}
+
+// Everything under HKCU\Software but the target.
+std::vector<std::string> Outside() {
+  const std::string target = Utf8(kTarget);
+  std::vector<std::string> lines;
+  for (std::string& line : Describe(ReadTree(kSoftware), kSoftware)) {
+    const bool inTarget = line.compare(0, target.size(), target) == 0 &&
+                          (line.size() == target.size() || line[target.size()] == ' ' || line[target.size()] == '\\');
+    if (!inTarget) {
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+std::wstring Chain(int levels) {
+  std::wstring path = kTarget;
+  for (int level = 0; level < levels; ++level) {
+    path += L"\\d";
+  }
+  return path;
+}
+
+struct Case {
+  const char* name;
+  void (*build)();
+  int result;
+  // Where the shape fixes them whatever the listed order: the lines before
+  // the result line.
+  std::optional<std::vector<std::string>> lines;
+  std::vector<Refused> refusals;
+  const wchar_t* arguments;
+};
+
+class RegdelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RemoveAll();
+    BuildSentinels();
+    ASSERT_FALSE(HasFailure()) << "cannot prepare the registry";
+  }
+
+  void TearDown() override {
+    RestoreSecurity();
+    RemoveAll();
+  }
+
+  void RestoreSecurity() {
+    while (!saved_.empty()) {
+      Restore(saved_.back());
+      saved_.pop_back();
+    }
+  }
+
+  // Builds the case's tree, runs the program and checks everything it did.
+  void Check(const Case& test) {
+    ASSERT_NO_FATAL_FAILURE(test.build());
+    const std::optional<Key> before = ReadTree(kTarget);
+    const std::vector<std::string> outsideBefore = Outside();
+    for (const Refused& refused : test.refusals) {
+      saved_.push_back(Refuse(refused.path, refused.refusal));
+    }
+    ASSERT_FALSE(HasFailure()) << "cannot build the tree";
+
+    const Output run = RunRegdel(test.arguments != nullptr ? test.arguments : L"");
+    RestoreSecurity();
+    EXPECT_FALSE(run.runaway) << "the program printed without end and was stopped";
+
+    const Expected expected = ExpectedRun(before, kTarget, test.refusals);
+    EXPECT_EQ(expected.result, test.result) << "the case and the walk retold on its tree disagree";
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.lines, expected.lines);
+    if (test.lines) {
+      std::vector<std::string> lines = *test.lines;
+      lines.push_back(ResultLine(test.result));
+      EXPECT_EQ(run.lines, lines);
+    }
+    EXPECT_TRUE(run.badEnds.empty()) << "lines without CR LF, the first: " << run.badEnds.front();
+    const std::vector<std::string> none;
+    EXPECT_EQ(Changes(Describe(expected.left, kTarget), Describe(ReadTree(kTarget), kTarget)), none)
+        << "what is left of the target";
+    EXPECT_EQ(Changes(outsideBefore, Outside()), none) << "what is outside the target";
+  }
+
+ private:
+  std::vector<SavedSecurity> saved_;
+};
+
+class CaseTest : public RegdelTest, public ::testing::WithParamInterface<Case> {};
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+void PrintTo(const Case& test, std::ostream* out) { *out << test.name; }
+
+const std::vector<std::string> kEntered = {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumOk};
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> lines;
+  for (const auto& part : parts) {
+    lines.insert(lines.end(), part.begin(), part.end());
+  }
+  return lines;
+}
+
+// Tree shapes, all deletable.
+
+void BuildNested() {
+  // Names whose listed order is not the order of creation; mixed depths.
+  for (const wchar_t* top : {L"Beta", L"alpha", L"_under", L"10", L"9", L"Gamma"}) {
+    ASSERT_NO_FATAL_FAILURE(SetString(Under(top), L"name", top));
+    for (const wchar_t* middle : {L"k", L"J", L"i2"}) {
+      const std::wstring path = std::wstring(top) + L"\\" + middle;
+      ASSERT_NO_FATAL_FAILURE(CreateKey(Under(path)));
+      if (middle[0] != L'i') {
+        ASSERT_NO_FATAL_FAILURE(SetDword(Under(path + L"\\x"), L"n", 1));
+        ASSERT_NO_FATAL_FAILURE(CreateKey(Under(path + L"\\Y")));
+      }
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(CreateKey(Under(L"alpha\\k\\x\\deeper\\still\\more")));
+}
+
+void BuildLongNames() {
+  const std::wstring a(255, L'a');
+  const std::wstring b(255, L'B');
+  ASSERT_NO_FATAL_FAILURE(SetString(Under(a), L"long", a));
+  ASSERT_NO_FATAL_FAILURE(Keys({b + L"\\c", b + L"\\" + std::wstring(200, L'e'), L"c"}));
+  // Wine's longest key name; still within the 260-character name buffer.
+  ASSERT_NO_FATAL_FAILURE(Keys({std::wstring(256, L'z')}));
+}
+
+// 16 + 1 + 255 + 1 + 246 characters: with its terminator the path fills
+// the 520-character buffer exactly.
+void BuildFullBuffer() { Keys({std::wstring(255, L'n') + L"\\" + std::wstring(246, L'm'), L"o"}); }
+
+void BuildOneCharacterOver() { Keys({L"a", std::wstring(255, L'n') + L"\\" + std::wstring(247, L'm'), L"o"}); }
+
+void BuildNonAscii() {
+  Keys({
+      L"Z\u00fcrich",                                       // Zürich
+      L"\u00c4",                                            // Ä
+      L"\u00e4",                                            // ä, which the registry may take for Ä
+      L"\u00e9",                                            // é
+      L"e\u0301",                                           // e and a combining acute: not é
+      L"\u0130stanbul",                                     // dotted capital I
+      L"\u65e5\u672c\u8a9e\\\u5b50",                        // Japanese, with a subkey
+      L"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac",  // Greek
+      L"\U0001F600\\\U0001D11E",                            // outside the BMP: surrogate pairs
+      L"\U00010400",                                        // Deseret capital long I
+      L"\U00010428",                                        // and its small letter
+  });
+  SetString(Under(L"Z\u00fcrich"), L"\u00f6l", L"\U0001F600");
+}
+
+void BuildDeepestChain() { CreateKey(Chain(251)); }
+
+void BuildChainOneLevelDeeper() {
+  CreateKey(Chain(252));
+  Keys({L"c", L"e"});
+}
+
+void BuildSiblings() {
+  for (int i = 0; i < 2000; ++i) {
+    const std::wstring name = L"s" + std::to_wstring(i);
+    ASSERT_NO_FATAL_FAILURE(i % 100 == 0 ? SetDword(Under(name), L"i", static_cast<DWORD>(i)) : CreateKey(Under(name)));
+  }
+}
+
+using ShapeTest = CaseTest;
+TEST_P(ShapeTest, DeletesAsTheWalkSays) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ShapeTest,
+    ::testing::ValuesIn(std::vector<Case>{
+        {"AbsentTarget",
+         [] {},
+         1,
+         std::vector<std::string>{FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},
+         {},
+         nullptr},
+        {"LeafWithValues",
+         [] {
+           SetString(kTarget, L"", L"default");
+           SetString(kTarget, L"Colour", L"blue");
+           SetDword(kTarget, L"Size", 7);
+         },
+         1,
+         std::vector<std::string>{kFirstDeleted},
+         {},
+         nullptr},
+        {"TwoLeaves",
+         [] {
+           Keys({L"one"});
+           SetString(Under(L"two"), L"Colour", L"blue");
+         },
+         1,
+         Joined({kEntered, {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}),
+         {},
+         nullptr},
+        {"NestedTreeOfFiftyKeys", BuildNested, 1, std::nullopt, {}, nullptr},
+        {"NamesOf255And256Characters", BuildLongNames, 1, std::nullopt, {}, nullptr},
+        {"NameThatFillsThePathBuffer", BuildFullBuffer, 1, std::nullopt, {}, nullptr},
+        {"NameOneCharacterTooLongForThePathBuffer", BuildOneCharacterOver, 0, std::nullopt, {}, nullptr},
+        {"NonAsciiAndNonBmpNames", BuildNonAscii, 1, std::nullopt, {}, nullptr},
+        {"DeepestChainThatFits", BuildDeepestChain, 1, std::nullopt, {}, nullptr},
+        {"ChainOneLevelDeeper", BuildChainOneLevelDeeper, 0, std::nullopt, {}, nullptr},
+        {"TwoThousandSiblings", BuildSiblings, 1, std::nullopt, {}, nullptr},
+    }),
+    CaseName);
+
+// Keys whose security refuses the walk.
+
+void BuildAroundB() { Keys({L"a", L"b\\c", L"b\\d", L"z"}); }
+void BuildLeafB() { Keys({L"a", L"b", L"z"}); }
+
+using AccessTest = CaseTest;
+TEST_P(AccessTest, DeletesAsTheWalkSays) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, AccessTest,
+    ::testing::ValuesIn(std::vector<Case>{
+        {"UnreadableKeyWithSubkeys", BuildAroundB, 0, std::nullopt, {{Under(L"b"), Refusal::kUnreadable}}, nullptr},
+        // DELETE is not denied, and a key without subkeys needs nothing else.
+        {"UnreadableLeaf", BuildLeafB, 1, std::nullopt, {{Under(L"b"), Refusal::kUnreadable}}, nullptr},
+        {"UnreadableTarget",
+         BuildAroundB,
+         0,
+         std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
+         {{kTarget, Refusal::kUnreadable}},
+         nullptr},
+        {"UndeletableLeaf", BuildLeafB, 0, std::nullopt, {{Under(L"b"), Refusal::kUndeletable}}, nullptr},
+        {"UndeletableKeyWithSubkeys", BuildAroundB, 0, std::nullopt, {{Under(L"b"), Refusal::kUndeletable}}, nullptr},
+        {"UndeletableTargetWithoutSubkeys",
+         [] { CreateKey(kTarget); },
+         0,
+         std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed,
+                                  kFinalFailed},
+         {{kTarget, Refusal::kUndeletable}},
+         nullptr},
+        // The refusal two levels down stops both levels above it.
+        {"UnreadableKeyDeeperDown",
+         [] {
+           Keys({L"a\\x", L"a\\b\\c", L"a\\y", L"z"});
+         },
+         0,
+         std::nullopt,
+         {{Under(L"a\\b"), Refusal::kUnreadable}},
+         nullptr},
+    }),
+    CaseName);
+
+// Registry links: the walk must never reach through one.
+
+void BuildLinkOutside() {
+  BuildOutside();
+  Keys({L"a\\x", L"b", L"z"});
+  CreateLink(Under(L"m"), NativePath(kOutside));
+}
+
+void BuildLinkToLeaf() {
+  BuildOutside();
+  Keys({L"a", L"z"});
+  CreateLink(Under(L"m"), NativePath(kOutsideLeaf));
+}
+
+void BuildTargetLink() {
+  BuildOutside();
+  CreateLink(kTarget, NativePath(kOutside));
+}
+
+void BuildDanglingLink() {
+  Keys({L"a", L"z"});
+  CreateLink(Under(L"m"), NativePath(kNowhere));
+}
+
+void BuildLinkToTarget() {
+  Keys({L"a\\b", L"a\\y"});
+  CreateLink(Under(L"a\\loop"), NativePath(kTarget));
+}
+
+void BuildDeepLinkToSentinel() {
+  Keys({L"a\\b\\c", L"a\\b\\t", L"z"});
+  CreateLink(Under(L"a\\b\\s"), NativePath(kSentinel2));
+}
+
+using LinkTest = CaseTest;
+TEST_P(LinkTest, DeletesAsTheWalkSays) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkTest,
+                         ::testing::ValuesIn(std::vector<Case>{
+                             {"LinkToATreeOutside", BuildLinkOutside, 0, std::nullopt, {}, nullptr},
+                             {"LinkToALeafOutside", BuildLinkToLeaf, 0, std::nullopt, {}, nullptr},
+                             {"TargetIsALink", BuildTargetLink, 0, std::vector<std::string>{}, {}, nullptr},
+                             {"DanglingLink", BuildDanglingLink, 0, std::nullopt, {}, nullptr},
+                             {"LinkBackToTheTarget", BuildLinkToTarget, 0, std::nullopt, {}, nullptr},
+                             {"DeepLinkToAKeyBeside", BuildDeepLinkToSentinel, 0, std::nullopt, {}, nullptr},
+                         }),
+                         CaseName);
+
+// The command line is ignored, whatever it names.
+
+void BuildSmall() { Keys({L"a\\b", L"c"}); }
+
+using ArgumentsTest = CaseTest;
+TEST_P(ArgumentsTest, AreIgnored) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ArgumentsTest,
+                         ::testing::ValuesIn(std::vector<Case>{
+                             {"Help", BuildSmall, 1, std::nullopt, {}, L"--help"},
+                             {"Words", BuildSmall, 1, std::nullopt, {}, L"a b c"},
+                             {"KeyBeside", BuildSmall, 1, std::nullopt, {}, L"Software\\TestDir2 /f"},
+                             {"RootAndHive", BuildSmall, 1, std::nullopt, {}, L"HKCU\\Software /s"},
+                             {"QuotedEmpty", BuildSmall, 1, std::nullopt, {}, L"\"\""},
+                         }),
+                         CaseName);
+
+using RepeatTest = RegdelTest;
+
+TEST_F(RepeatTest, SecondRunFindsNothing) {
+  const Case first{"", BuildSmall, 1, std::nullopt, {}, nullptr};
+  Check(first);
+  const Case second{"", [] {},  1, std::vector<std::string>{FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},
+                    {}, nullptr};
+  Check(second);
+}
+
+}  // namespace
+}  // namespace winetest

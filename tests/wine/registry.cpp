@@ -1,0 +1,320 @@
+// The tests' own view of the real registry under HKEY_CURRENT_USER.
+#include "tests/wine/registry.h"
+
+#include <gtest/gtest.h>
+#include <sddl.h>
+
+#include <set>
+#include <utility>
+
+// Deletes the key behind the handle itself; the only way to delete a link
+// rather than the key it points to.
+extern "C" LONG NTAPI NtDeleteKey(HANDLE KeyHandle);
+
+namespace winetest {
+namespace {
+
+constexpr const wchar_t* kLinkValue = L"SymbolicLinkValue";
+// Longest key name the platform accepts, with room to spare.
+constexpr DWORD kNameCch = 512;
+
+class KeyHandle {
+ public:
+  KeyHandle() = default;
+  KeyHandle(const KeyHandle&) = delete;
+  KeyHandle& operator=(const KeyHandle&) = delete;
+  ~KeyHandle() {
+    if (h_ != nullptr) {
+      RegCloseKey(h_);
+    }
+  }
+  HKEY* out() { return &h_; }
+  HKEY get() const { return h_; }
+
+ private:
+  HKEY h_ = nullptr;
+};
+
+// Opens the key itself, a link included, never what a link points to.
+LONG OpenNoFollow(const std::wstring& path, REGSAM access, KeyHandle& key) {
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, access, key.out());
+}
+
+std::wstring Child(const std::wstring& path, const std::wstring& name) { return path + L"\\" + name; }
+
+std::vector<std::wstring> SubkeyNames(HKEY key) {
+  std::vector<std::wstring> names;
+  for (DWORD index = 0;; ++index) {
+    wchar_t name[kNameCch];
+    DWORD size = kNameCch;
+    const LONG status = RegEnumKeyExW(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) {
+      break;
+    }
+    if (status != ERROR_SUCCESS) {
+      ADD_FAILURE() << "RegEnumKeyExW failed with " << status;
+      break;
+    }
+    names.emplace_back(name, size);
+  }
+  return names;
+}
+
+std::vector<Value> Values(HKEY key) {
+  std::vector<Value> values;
+  DWORD maxName = 0;
+  DWORD maxData = 0;
+  if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxName, &maxData, nullptr,
+                       nullptr) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "RegQueryInfoKeyW failed";
+    return values;
+  }
+  for (DWORD index = 0;; ++index) {
+    std::wstring name(maxName + 1, L'\0');
+    DWORD nameSize = maxName + 1;
+    Value value;
+    value.data.resize(maxData);
+    DWORD dataSize = maxData;
+    const LONG status =
+        RegEnumValueW(key, index, name.data(), &nameSize, nullptr, &value.type, value.data.data(), &dataSize);
+    if (status == ERROR_NO_MORE_ITEMS) {
+      break;
+    }
+    if (status != ERROR_SUCCESS) {
+      ADD_FAILURE() << "RegEnumValueW failed with " << status;
+      break;
+    }
+    name.resize(nameSize);
+    value.name = std::move(name);
+    value.data.resize(dataSize);
+    values.push_back(std::move(value));
+  }
+  return values;
+}
+
+std::optional<Key> Read(const std::wstring& path, const std::wstring& name) {
+  KeyHandle handle;
+  const LONG status = OpenNoFollow(path, KEY_READ, handle);
+  if (status == ERROR_FILE_NOT_FOUND) {
+    return std::nullopt;
+  }
+  if (status != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot read " << Utf8(path) << ": " << status;
+    return std::nullopt;
+  }
+  Key key;
+  key.name = name;
+  key.values = Values(handle.get());
+  for (const Value& value : key.values) {
+    if (value.name == kLinkValue && value.type == REG_LINK) {
+      key.link.assign(reinterpret_cast<const wchar_t*>(value.data.data()), value.data.size() / sizeof(wchar_t));
+    }
+  }
+  if (key.link.empty()) {
+    for (const std::wstring& subkey : SubkeyNames(handle.get())) {
+      if (auto child = Read(Child(path, subkey), subkey)) {
+        key.subkeys.push_back(std::move(*child));
+      }
+    }
+  }
+  return key;
+}
+
+std::string DescribeValue(const Value& value) {
+  std::string text = Utf8(value.name) + ":" + std::to_string(value.type) + ":";
+  if (value.type == REG_SZ || value.type == REG_LINK) {
+    const auto* chars = reinterpret_cast<const wchar_t*>(value.data.data());
+    return text + "\"" + Utf8(std::wstring(chars, value.data.size() / sizeof(wchar_t))) + "\"";
+  }
+  static const char kHex[] = "0123456789abcdef";
+  for (BYTE byte : value.data) {
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+void DescribeInto(const Key& key, const std::wstring& path, std::vector<std::string>& lines) {
+  std::string line = Utf8(path);
+  if (!key.link.empty()) {
+    line += " -> " + Utf8(key.link);
+  }
+  for (const Value& value : key.values) {
+    line += " " + DescribeValue(value);
+  }
+  lines.push_back(std::move(line));
+  for (const Key& subkey : key.subkeys) {
+    DescribeInto(subkey, Child(path, subkey.name), lines);
+  }
+}
+
+std::wstring UserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    ADD_FAILURE() << "OpenProcessToken failed";
+    return {};
+  }
+  BYTE buffer[256];
+  DWORD size = 0;
+  std::wstring sid;
+  wchar_t* text = nullptr;
+  if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+    sid = text;
+    LocalFree(text);
+  } else {
+    ADD_FAILURE() << "cannot read the user's SID";
+  }
+  CloseHandle(token);
+  return sid;
+}
+
+std::vector<BYTE> Descriptor(const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ULONG size = 0;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, &size)) {
+    ADD_FAILURE() << "bad security descriptor " << Utf8(sddl);
+    return {};
+  }
+  const auto* bytes = static_cast<const BYTE*>(descriptor);
+  std::vector<BYTE> copy(bytes, bytes + size);
+  LocalFree(descriptor);
+  return copy;
+}
+
+constexpr SECURITY_INFORMATION kOwnerAndDacl = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+
+LONG SetSecurity(const std::wstring& path, std::vector<BYTE> descriptor) {
+  KeyHandle handle;
+  LONG status = OpenNoFollow(path, WRITE_DAC | WRITE_OWNER, handle);
+  if (status == ERROR_SUCCESS) {
+    status = RegSetKeySecurity(handle.get(), kOwnerAndDacl, descriptor.data());
+  }
+  return status;
+}
+
+// Deletes the subkeys of the open key, then the key itself.
+void RemoveOpen(HKEY key, const std::wstring& path) {
+  for (const std::wstring& subkey : SubkeyNames(key)) {
+    RemoveTree(Child(path, subkey));
+  }
+  const LONG status = NtDeleteKey(key);
+  EXPECT_EQ(status, 0) << "cannot remove " << Utf8(path);
+}
+
+}  // namespace
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+void CreateKey(const std::wstring& path) {
+  KeyHandle handle;
+  const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                      nullptr, handle.out(), nullptr);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Utf8(path);
+}
+
+void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data) {
+  const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
+  const LONG status = RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), REG_SZ, data.c_str(), bytes);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot set " << Utf8(name) << " on " << Utf8(path);
+}
+
+void SetDword(const std::wstring& path, const std::wstring& name, DWORD data) {
+  const LONG status = RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), REG_DWORD, &data, sizeof data);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot set " << Utf8(name) << " on " << Utf8(path);
+}
+
+std::wstring NativePath(const std::wstring& path) {
+  static const std::wstring sid = UserSid();
+  return L"\\Registry\\User\\" + sid + L"\\" + path;
+}
+
+void CreateLink(const std::wstring& path, const std::wstring& target) {
+  KeyHandle handle;
+  LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                                KEY_WRITE | KEY_CREATE_LINK, nullptr, handle.out(), nullptr);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create the link " << Utf8(path);
+  // The link's data is the bare path: no terminator.
+  status = RegSetValueExW(handle.get(), kLinkValue, 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+                          static_cast<DWORD>(target.size() * sizeof(wchar_t)));
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot point " << Utf8(path) << " at " << Utf8(target);
+}
+
+std::optional<Key> ReadTree(const std::wstring& path) {
+  const std::size_t slash = path.rfind(L'\\');
+  return Read(path, slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+std::vector<std::string> Describe(const std::optional<Key>& tree, const std::wstring& path) {
+  std::vector<std::string> lines;
+  if (tree) {
+    DescribeInto(*tree, path, lines);
+  }
+  return lines;
+}
+
+std::vector<std::string> Changes(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+  const std::set<std::string> want(expected.begin(), expected.end());
+  const std::set<std::string> got(actual.begin(), actual.end());
+  std::vector<std::string> changes;
+  for (const std::string& line : expected) {
+    if (got.count(line) == 0) {
+      changes.push_back("missing: " + line);
+    }
+  }
+  for (const std::string& line : actual) {
+    if (want.count(line) == 0) {
+      changes.push_back("unexpected: " + line);
+    }
+  }
+  return changes;
+}
+
+SavedSecurity Refuse(const std::wstring& path, Refusal refusal) {
+  SavedSecurity saved{path, {}};
+  {
+    KeyHandle handle;
+    LONG status = OpenNoFollow(path, READ_CONTROL, handle);
+    EXPECT_EQ(status, ERROR_SUCCESS) << "cannot open " << Utf8(path);
+    DWORD size = 0;
+    RegGetKeySecurity(handle.get(), kOwnerAndDacl, nullptr, &size);
+    saved.descriptor.resize(size);
+    status = RegGetKeySecurity(handle.get(), kOwnerAndDacl, saved.descriptor.data(), &size);
+    EXPECT_EQ(status, ERROR_SUCCESS) << "cannot read the security of " << Utf8(path);
+  }
+  // Everyone keeps WRITE_DAC and WRITE_OWNER, so that Restore can undo it.
+  // The owner is granted DELETE whatever the DACL says, so a key that must
+  // not be deleted belongs to SYSTEM.
+  const wchar_t* sddl =
+      refusal == Refusal::kUnreadable ? L"O:BAD:(D;;KR;;;WD)(A;;KA;;;WD)" : L"O:SYD:(D;;SD;;;WD)(A;;KA;;;WD)";
+  const LONG status = SetSecurity(path, Descriptor(sddl));
+  EXPECT_EQ(status, ERROR_SUCCESS) << "cannot restrict " << Utf8(path);
+  return saved;
+}
+
+void Restore(const SavedSecurity& saved) {
+  const LONG status = SetSecurity(saved.path, saved.descriptor);
+  EXPECT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
+      << "cannot restore the security of " << Utf8(saved.path) << ": " << status;
+}
+
+void RemoveTree(const std::wstring& path) {
+  KeyHandle handle;
+  const LONG status = OpenNoFollow(path, KEY_READ | DELETE, handle);
+  if (status == ERROR_FILE_NOT_FOUND) {
+    return;
+  }
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot open " << Utf8(path) << " to remove it";
+  RemoveOpen(handle.get(), path);
+}
+
+}  // namespace winetest

@@ -1,0 +1,75 @@
+// The tests' own view of the real registry under HKEY_CURRENT_USER: building
+// trees, links and access refusals, reading a tree back exactly as the
+// platform lists it, and removing whatever a test left, links and refusals
+// included. Nothing here follows a registry link.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace winetest {
+
+struct Value {
+  std::wstring name;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+};
+
+struct Key {
+  std::wstring name;
+  // The native path a link key points to; empty for an ordinary key.
+  std::wstring link;
+  std::vector<Value> values;
+  // In the order the platform lists them; a link's are never read.
+  std::vector<Key> subkeys;
+};
+
+// Paths are relative to HKEY_CURRENT_USER.
+void CreateKey(const std::wstring& path);
+void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data);
+void SetDword(const std::wstring& path, const std::wstring& name, DWORD data);
+
+// The platform's native name of a path under HKEY_CURRENT_USER:
+// \Registry\User\<the user's SID>\path.
+std::wstring NativePath(const std::wstring& path);
+// Creates `path` as a link whose SymbolicLinkValue is `target`, a native path.
+void CreateLink(const std::wstring& path, const std::wstring& target);
+
+// The key at `path` and everything below it, or nothing when it is absent.
+std::optional<Key> ReadTree(const std::wstring& path);
+// The tree as one line per key, depth-first in listed order, each naming
+// the key's path, link target and values: what comparisons print.
+std::vector<std::string> Describe(const std::optional<Key>& tree, const std::wstring& path);
+
+// The lines of `expected` missing from `actual`, then those of `actual`
+// not in `expected`, each marked: empty when the two hold the same lines.
+std::vector<std::string> Changes(const std::vector<std::string>& expected, const std::vector<std::string>& actual);
+
+enum class Refusal {
+  // Everyone is denied KEY_READ; DELETE is still granted.
+  kUnreadable,
+  // Owned by SYSTEM, and Everyone is denied DELETE.
+  kUndeletable,
+};
+
+// A key's owner and DACL as they were before a refusal.
+struct SavedSecurity {
+  std::wstring path;
+  std::vector<BYTE> descriptor;
+};
+
+// Restricts the key and returns what Restore needs to undo it.
+SavedSecurity Refuse(const std::wstring& path, Refusal refusal);
+// Puts the security back, unless the key is gone.
+void Restore(const SavedSecurity& saved);
+
+// Removes the key at `path` and everything below it, deleting links
+// themselves rather than what they point to. Absent keys are fine.
+void RemoveTree(const std::wstring& path);
+
+std::string Utf8(const std::wstring& text);
+
+}  // namespace winetest
