@@ -42,7 +42,7 @@ scripts/stack_usage.sh
 step "format and static analysis"
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 sources=$(git ls-files -- 'app/*.cpp' 'regtree/*.cpp' 'text/*.cpp' 'platform/standin/*.cpp' 'tests/native/*.cpp' \
-  'tests/faults/*.cpp' 'bench/*.cpp')
+  'tests/faults/*.cpp' ':(glob)bench/*.cpp')
 printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 clang-tidy -p build/native --quiet 2>/dev/null
 
 step "all suites passed"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>  // stdout and setvbuf: wprintf below writes through them
 
 using WCHAR = char16_t;
 using BYTE = std::uint8_t;

@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 
 // Wide literals: WCHAR is wchar_t here, a UTF-16 unit.

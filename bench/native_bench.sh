@@ -1,0 +1,29 @@
+#!/bin/bash
+# Runs the native benchmarks of RegDelnode on the stand-in registry and
+# writes bench/results/native.json, then prints (and writes to native.md)
+# the table of medians and the growth of time per key from 1,000 to
+# 1,000,000 keys. Takes about 15 minutes with the defaults.
+# Usage: bench/native_bench.sh [extra benchmark flags...]
+#   e.g. --benchmark_filter=keys:1000/ for the small trees only.
+# Env: BUILD (default build/bench-dev), CPU (pin to this core, default none),
+#      REPETITIONS (default 5), MIN_TIME (seconds per repetition, default 1).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${BUILD:-build/bench-dev}
+out=bench/results/native.json
+mkdir -p bench/results
+
+cmake --preset native -B "$build" >/dev/null
+cmake --build "$build" -j4 --target regdelnode_bench >/dev/null
+
+pin=()
+if [ -n "${CPU:-}" ]; then
+  pin=(taskset -c "$CPU")
+fi
+"${pin[@]}" "$build/bench/regdelnode_bench" \
+  --benchmark_repetitions="${REPETITIONS:-5}" --benchmark_min_time="${MIN_TIME:-1}" \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_out="$out" --benchmark_out_format=json "$@"
+
+python3 bench/summarize_native.py "$out" | tee bench/results/native.md

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Turns the runs of wine_bench.sh into Markdown: medians per size, shape and
+output sink for each program, time per key, and the ratios of regdel to its
+peers. Usage: summarize_wine.py wine.tsv calls.md BUILDER BUILDS MAXKEYS CPU
+where BUILDS is "shape:program_s:regedit_s ..." for the largest tree."""
+import csv
+import os
+import statistics
+import sys
+from collections import defaultdict
+
+PROGRAMS = ["regdel", "regdel-unbuffered", "reg", "RegDeleteTreeW"]
+SINKS = ["file", "pipe", "null", "console"]
+SINK_NAMES = {"file": "file", "pipe": "pipe", "null": "/dev/null", "console": "console (pty)"}
+
+
+# Columns of the plot's data file: µs per deleted key, medians.
+PLOT_SERIES = [(shape, sink, p) for shape in ("wide", "bushy") for sink in ("file", "console")
+               for p in ("regdel", "regdel-unbuffered", "reg", "RegDeleteTreeW")]
+
+
+def write_plot_data(runs, path):
+    with open(path, "w") as f:
+        f.write("# keys, then µs per deleted key (median) for each shape/sink/program\n")
+        f.write("# keys " + " ".join("/".join(s) for s in PLOT_SERIES) + "\n")
+        for keys in sorted({k for (k, _, _, _) in runs}):
+            cols = []
+            for shape, sink, p in PLOT_SERIES:
+                values = runs.get((keys, shape, sink, p))
+                cols.append(f"{statistics.median(values) / (keys + 1) * 1e6:.2f}" if values else "NaN")
+            f.write(f"{keys} " + " ".join(cols) + "\n")
+
+
+def main(tsv, calls_md, builder, builds, max_keys, cpu):
+    runs = defaultdict(list)
+    with open(tsv) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            runs[(int(row["keys"]), row["shape"], row["sink"], row["program"])].append(float(row["seconds"]))
+
+    print("Medians in seconds (runs per cell in brackets); time per key in µs per deleted key;")
+    print("regdel is the product (output gathered in a 64 KiB block), regdel-unbuffered the same walk")
+    print("with the runtime's default buffering (none on a character device).")
+    print()
+    print("| keys | shape | sink | regdel | regdel-unbuffered | reg delete /f | RegDeleteTreeW "
+          "| regdel µs/key | regdel/reg | regdel/RegDeleteTreeW | unbuffered/regdel |")
+    print("|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for keys in sorted({k for (k, _, _, _) in runs}):
+        for shape in ("wide", "bushy"):
+            for sink in SINKS:
+                med = {}
+                for p in PROGRAMS:
+                    values = runs.get((keys, shape, sink, p))
+                    if values:
+                        med[p] = (statistics.median(values), len(values))
+                if not med:
+                    continue
+                cell = lambda p: f"{med[p][0]:.2f} [{med[p][1]}]" if p in med else "–"
+                ratio = lambda a, b: f"{med[a][0] / med[b][0]:.2f}" if a in med and b in med else "–"
+                per_key = f"{med['regdel'][0] / (keys + 1) * 1e6:.0f}" if "regdel" in med else "–"
+                print(f"| {keys:,} | {shape} | {SINK_NAMES[sink]} | {cell('regdel')} | {cell('regdel-unbuffered')} "
+                      f"| {cell('reg')} | {cell('RegDeleteTreeW')} | {per_key} | {ratio('regdel', 'reg')} "
+                      f"| {ratio('regdel', 'RegDeleteTreeW')} | {ratio('regdel-unbuffered', 'regdel')} |")
+    write_plot_data(runs, tsv.rsplit(".", 1)[0] + "_time_per_key.dat")
+    print()
+    print(f"Building the {int(max_keys):,}-key trees (seconds, one run each; the faster one, the {builder}, "
+          "built every tree above):")
+    print()
+    print("| shape | RegCreateKeyExW program | regedit /s of a .reg file |")
+    print("|---|---:|---:|")
+    for item in builds.split():
+        shape, program, regedit = item.split(":")
+        print(f"| {shape} | {float(program):.2f} | {float(regedit):.2f} |")
+    if os.path.exists(calls_md):
+        print()
+        print("Calls per deleted key on a 1,000-key tree (WINEDEBUG=+relay):")
+        print()
+        with open(calls_md) as f:
+            print(f.read().rstrip())
+    ops_md = os.path.join(os.path.dirname(calls_md), "wine_ops.md")
+    if os.path.exists(ops_md):
+        print()
+        print("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cc):")
+        print()
+        with open(ops_md) as f:
+            print(f.read().rstrip())
+    print()
+    print(f"Pinned to CPU {cpu} (server and programs)." if cpu != "none" else "Not pinned.")
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:7])

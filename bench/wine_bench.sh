@@ -1,0 +1,246 @@
+#!/bin/bash
+# Times regdel.exe on Wine's real registry against two peers: `reg delete
+# /f` and a one-call RegDeleteTreeW program (a timing peer only), with the
+# output going to a file, a pipe, /dev/null (a character device) and a
+# console (a pseudo-terminal, through Wine's console host). Also times
+# regdel with the runtime's default buffering, as before its entry gathered
+# the lines in a block. Runs alternate between the programs; medians go to
+# bench/results/wine.md, every run to bench/results/wine.tsv.
+#
+# Everything runs in a throwaway prefix inside the build tree, with one
+# persistent wineserver that is killed at the end, and is pinned to one CPU:
+# on this virtual machine a server round trip that crosses CPUs costs
+# several times more (see RESULTS.md), which would drown the programs'
+# differences.
+#
+# Env: BUILD (build/bench-win), RUNS (runs per cell: 5 up to 10,000 keys,
+#      3 above), SIZES ("10000 50000"),
+#      SHAPES ("wide bushy"), SINKS ("file pipe null console"),
+#      CONSOLE_SIZES ("10000": the unbuffered console costs ms a line),
+#      CPU (last CPU; "none" to leave scheduling alone),
+#      RELAY (1: count each program's calls per key on a 1,000-key tree),
+#      RESULTS (bench/results).
+# Takes about 17 minutes with the defaults.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${BUILD:-build/bench-win}
+runs_for() { if [ -n "${RUNS:-}" ]; then echo "$RUNS"; elif (($1 <= 10000)); then echo 5; else echo 3; fi; }
+sizes=${SIZES:-"10000 50000"}
+shapes=${SHAPES:-"wide bushy"}
+sinks=${SINKS:-"file pipe null console"}
+console_sizes=${CONSOLE_SIZES:-"10000"}
+cpu=${CPU:-$(($(nproc) - 1))}
+relay=${RELAY:-1}
+results=${RESULTS:-bench/results}
+mkdir -p "$results"
+started=$(date +%s)
+
+pin=()
+if [ "$cpu" != none ]; then
+  pin=(taskset -c "$cpu")
+fi
+
+export WINEPREFIX="$root/$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+bin="$build/bench"
+work="$build/bench/work"
+mkdir -p "$bin" "$work"
+
+say() { printf '[%4ds] %s\n' $(($(date +%s) - started)) "$*" >&2; }
+
+# --- build ------------------------------------------------------------------
+say "building regdel.exe and the helpers"
+cmake --preset windows -B "$build" >/dev/null
+cmake --build "$build" -j4 --target regdel >/dev/null
+cxx=(x86_64-w64-mingw32-g++ -std=c++17 -O3 -DNDEBUG -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+  -Wsign-conversion -Werror -municode -static -static-libgcc -static-libstdc++ -I"$root")
+"${cxx[@]}" bench/win/build_tree.cc -o "$bin/build_tree.exe" -ladvapi32
+"${cxx[@]}" bench/win/delete_tree.cc -o "$bin/delete_tree.exe" -ladvapi32
+"${cxx[@]}" bench/win/op_cost.cc -o "$bin/op_cost.exe" -ladvapi32
+"${cxx[@]}" bench/win/unbuffered_main.cc regtree/regdelnode.cpp text/string_copy.cpp \
+  -o "$bin/regdel_unbuffered.exe" -ladvapi32
+regdel="$build/app/regdel.exe"
+
+# --- prefix and server ---------------------------------------------------------
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "creating the prefix $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+fi
+wineserver -k 2>/dev/null || true
+sleep 1
+# One server for the whole run: it outlives each program by 30 s instead of
+# starting afresh (with the prefix's services) for every one.
+"${pin[@]}" wineserver -p30
+trap 'wineserver -k 2>/dev/null || true' EXIT
+w() { "${pin[@]}" wine "$@"; }
+w cmd /c exit >/dev/null 2>&1 || true
+
+# --- tree building --------------------------------------------------------------
+w "$bin/delete_tree.exe" >/dev/null
+now() { date +%s.%N; }
+elapsed() { echo "$2 - $1" | bc; }
+
+declare -A build_seconds
+for shape in $shapes; do
+  for keys in $sizes; do
+    python3 bench/make_reg.py "$shape" "$keys" "$work/${shape}_$keys.reg"
+  done
+done
+biggest=$(printf '%s\n' $sizes | sort -n | tail -1)
+for shape in $shapes; do
+  for method in program regedit; do
+    w "$bin/delete_tree.exe" >/dev/null
+    t0=$(now)
+    if [ $method = program ]; then
+      w "$bin/build_tree.exe" "$shape" "$biggest"
+    else
+      w regedit /s "$(winepath -w "$work/${shape}_$biggest.reg")"
+    fi
+    t1=$(now)
+    build_seconds[$shape,$method]=$(elapsed "$t0" "$t1")
+    count=$(w "$bin/build_tree.exe" count | tr -d '\r')
+    say "building $shape $biggest with $method: ${build_seconds[$shape,$method]} s, $count keys"
+    if [ "$count" != "$biggest" ]; then
+      echo "the $method built $count keys, not $biggest" >&2
+      exit 1
+    fi
+  done
+done
+w "$bin/delete_tree.exe" >/dev/null
+faster=program
+for shape in $shapes; do
+  if (($(echo "${build_seconds[$shape,regedit]} < ${build_seconds[$shape,program]}" | bc))); then
+    faster=regedit
+  fi
+done
+say "building trees with the $faster from now on"
+
+build_tree() {
+  if [ $faster = program ]; then
+    w "$bin/build_tree.exe" "$1" "$2"
+  else
+    w regedit /s "$(winepath -w "$work/${1}_$2.reg")"
+  fi
+}
+
+# --- same lines with and without the block --------------------------------------
+for shape in $shapes; do
+  build_tree "$shape" 1000
+  w "$regdel" >"$work/buffered.txt"
+  build_tree "$shape" 1000
+  w "$bin/regdel_unbuffered.exe" >"$work/unbuffered.txt"
+  if ! cmp -s "$work/buffered.txt" "$work/unbuffered.txt" || [ "$(tail -1 "$work/buffered.txt" | tr -d '\r')" != "RegDelnode() returns 1" ]; then
+    echo "regdel printed different lines with and without its output block ($shape)" >&2
+    exit 1
+  fi
+done
+say "regdel prints the same lines with and without its output block"
+
+# --- calls per key ---------------------------------------------------------------
+calls_md="$results/wine_calls.md"
+if [ "$relay" = 1 ]; then
+  {
+    echo "| shape | program | calls into advapi32 Reg* in all | per key | server calls per key (ntdll Nt*Key*, NtClose) | writes per key (NtWriteFile) |"
+    echo "|---|---|---:|---:|---:|---:|"
+  } >"$calls_md"
+  for shape in $shapes; do
+    for tool in regdel regdel-unbuffered reg RegDeleteTreeW; do
+      build_tree "$shape" 1000
+      log="$work/relay_${shape}_$tool.txt"
+      case $tool in
+        regdel) WINEDEBUG=+relay w "$regdel" >/dev/null 2>"$log" ;;
+        regdel-unbuffered) WINEDEBUG=+relay w "$bin/regdel_unbuffered.exe" >/dev/null 2>"$log" ;;
+        reg) WINEDEBUG=+relay w reg delete 'HKCU\Software\TestDir' /f >/dev/null 2>"$log" ;;
+        RegDeleteTreeW) WINEDEBUG=+relay w "$bin/delete_tree.exe" >/dev/null 2>"$log" ;;
+      esac
+      # Calls from the program itself into advapi32, and what reaches ntdll.
+      reg_calls=$(grep -cE 'Call advapi32\.Reg[A-Za-z]+W?\(' "$log" || true)
+      nt_calls=$(grep -cE 'Call ntdll\.(Nt[A-Za-z]*Key[A-Za-z]*|NtClose)\(' "$log" || true)
+      writes=$(grep -cE 'Call ntdll\.NtWriteFile\(' "$log" || true)
+      printf '| %s | %s | %d | %.2f | %.2f | %.3f |\n' "$shape" "$tool" "$reg_calls" \
+        "$(echo "scale=4; $reg_calls / 1001" | bc)" "$(echo "scale=4; $nt_calls / 1001" | bc)" \
+        "$(echo "scale=4; $writes / 1001" | bc)" >>"$calls_md"
+      rm -f "$log"
+    done
+  done
+  say "calls per key counted"
+fi
+
+# --- timed runs ------------------------------------------------------------------
+tsv="$results/wine.tsv"
+printf 'keys\tshape\tsink\tprogram\trun\tseconds\n' >"$tsv"
+
+# Runs one program with its output on one sink; prints the seconds taken.
+timed() {
+  local sink=$1
+  shift
+  local t0 t1
+  t0=$(now)
+  case $sink in
+    file) "$@" >"$work/out.txt" ;;
+    pipe) "$@" | cat >/dev/null ;;
+    null) "$@" >/dev/null ;;
+    console) script -qfec "$(printf '%q ' "$@")" /dev/null >/dev/null ;;
+  esac
+  t1=$(now)
+  elapsed "$t0" "$t1"
+}
+
+run_tool() {
+  case $1 in
+    regdel) timed "$2" "${pin[@]}" wine "$regdel" ;;
+    regdel-unbuffered) timed "$2" "${pin[@]}" wine "$bin/regdel_unbuffered.exe" ;;
+    reg) timed "$2" "${pin[@]}" wine reg delete 'HKCU\Software\TestDir' /f ;;
+    RegDeleteTreeW) timed "$2" "${pin[@]}" wine "$bin/delete_tree.exe" ;;
+  esac
+}
+
+tools="regdel regdel-unbuffered reg RegDeleteTreeW"
+for keys in $sizes; do
+  for shape in $shapes; do
+    for sink in $sinks; do
+      if [ $sink = console ] && [[ " $console_sizes " != *" $keys "* ]]; then
+        continue
+      fi
+      for run in $(seq 1 "$(runs_for "$keys")"); do
+        # Alternate the programs, starting each round with another one.
+        set -- $tools
+        for _ in $(seq 2 "$run"); do set -- "${@:2}" "$1"; done
+        for tool in "$@"; do
+          build_tree "$shape" "$keys"
+          seconds=$(run_tool "$tool" "$sink")
+          if [ "$(w "$bin/build_tree.exe" exists | tr -d '\r')" != absent ]; then
+            echo "$tool left the tree behind ($shape $keys $sink)" >&2
+            exit 1
+          fi
+          printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$keys" "$shape" "$sink" "$tool" "$run" "$seconds" >>"$tsv"
+        done
+      done
+      say "$keys $shape $sink done"
+    done
+  done
+done
+
+# --- cost of each step ---------------------------------------------------------------
+ops_md="$results/wine_ops.md"
+{
+  echo "| step (2,000 times each) | µs, stdout to a file | µs, to /dev/null | µs, to a console (pty) |"
+  echo "|---|---:|---:|---:|"
+} >"$ops_md"
+w "$bin/op_cost.exe" 2000 >"$work/ops_out.txt" 2>"$work/ops_file.txt"
+w "$bin/op_cost.exe" 2000 >/dev/null 2>"$work/ops_null.txt"
+# script joins the program's stderr to the console, so the table goes to a
+# file named on the command line instead.
+script -qfec "$(printf '%q ' "${pin[@]}" wine "$bin/op_cost.exe" 2000) 2>$(printf '%q' "$work/ops_console.txt")" \
+  /dev/null >/dev/null
+paste -d'|' "$work/ops_file.txt" <(cut -d'|' -f3 "$work/ops_null.txt") <(cut -d'|' -f3 "$work/ops_console.txt") |
+  tr -d '\r' | sed 's/||/|/g; s/ *$/ |/' >>"$ops_md"
+say "step costs measured"
+
+python3 bench/summarize_wine.py "$tsv" "$calls_md" \
+  "$faster" "$(for s in $shapes; do printf '%s:%s:%s ' "$s" "${build_seconds[$s,program]}" "${build_seconds[$s,regedit]}"; done)" \
+  "$biggest" "$cpu" >"$results/wine.md"
+cat "$results/wine.md"
+say "done"
