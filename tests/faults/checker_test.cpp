@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,13 +129,7 @@ TEST_P(Checker, CatchesTheBrokenRule) {
 
 INSTANTIATE_TEST_SUITE_P(Mutations, Checker, ::testing::ValuesIn(kMutations),
                          [](const ::testing::TestParamInfo<Mutation>& mutation) {
-                           std::string name;
-                           for (const char* p = mutation.param.name; *p != '\0'; ++p) {
-                             if (std::isalnum(static_cast<unsigned char>(*p)) != 0) {
-                               name += *p;
-                             }
-                           }
-                           return name;
+                           return TestName(mutation.param.name);
                          });
 
 TEST(CheckerBudget, WalkThatNeverEndsIsStopped) {

@@ -126,15 +126,7 @@ TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actors, OtherProcess, ::testing::ValuesIn(kActors),
-                         [](const ::testing::TestParamInfo<Actor>& actor) {
-                           std::string name;
-                           for (const char* p = actor.param.name; *p != '\0'; ++p) {
-                             if (*p != ' ' && *p != ',') {
-                               name += *p;
-                             }
-                           }
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Actor>& actor) { return TestName(actor.param.name); });
 
 TEST(OtherProcessKeepsAdding, EachAddedKeyIsDeletedInTurn) {
   // Forty times, a new key appears beside the one just deleted; index 0 at

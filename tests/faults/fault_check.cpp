@@ -3,6 +3,7 @@
 #include "tests/faults/fault_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -718,6 +719,16 @@ std::string FaultText(const standin::Fault& fault) {
   text += std::string(fault.once ? " once at call " : " from call ") + std::to_string(fault.fromCall) + " returns " +
           std::to_string(fault.status);
   return text;
+}
+
+std::string TestName(const char* description) {
+  std::string name;
+  for (const char* p = description; *p != '\0'; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p)) != 0) {
+      name += *p;
+    }
+  }
+  return name;
 }
 
 }  // namespace faulttest

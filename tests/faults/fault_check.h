@@ -149,6 +149,9 @@ class FailureLog {
 
 std::string FaultText(const standin::Fault& fault);
 
+// A description turned into a test name: its letters and digits only.
+std::string TestName(const char* description);
+
 // The failures the platform can return from each operation.
 std::vector<LONG> StatusesOf(standin::Op op);
 
