@@ -657,7 +657,8 @@ bool Build(const TreeSpec& spec, World& world) {
   return true;
 }
 
-CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry, bool tolerateKnown) {
+CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry,
+                   bool tolerateFollowedLinks) {
   CaseResult out;
   World world;
   if (!Build(spec, world)) {
@@ -670,7 +671,11 @@ CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faul
   out.run = Execute(world, entry, BudgetFor(standin::ListTree(HKEY_CURRENT_USER, world.target).size()));
   out.problems = Check(world, out.run);
   out.followedLink = FollowedALink(world, out.run);
-  if (out.followedLink && tolerateKnown) {
+  // Only a fault on the check of a link itself may let the walk through it.
+  const bool linkCheckFailed = std::any_of(out.run.trace.begin(), out.run.trace.end(), [&](const Call& call) {
+    return call.injected && IsLinkCheckCall(call) && IsLink(world, call.path);
+  });
+  if (out.followedLink && tolerateFollowedLinks && linkCheckFailed) {
     Drop(out.problems, Rule::Outside);
   }
   if (out.run.finished) {
