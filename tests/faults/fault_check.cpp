@@ -676,7 +676,10 @@ CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faul
     return call.injected && IsLinkCheckCall(call) && IsLink(world, call.path);
   });
   if (out.followedLink && tolerateFollowedLinks && linkCheckFailed) {
+    // Through the link it deletes what the link points at, and takes the
+    // link's own delete for its key's: outside keys and the result go.
     Drop(out.problems, Rule::Outside);
+    Drop(out.problems, Rule::Truth);
   }
   if (out.run.finished) {
     Append(out.problems, CheckSecondRun(world, entry));
