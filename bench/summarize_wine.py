@@ -19,6 +19,15 @@ PLOT_SERIES = [(shape, sink, p) for shape in ("wide", "bushy") for sink in ("fil
                for p in ("regdel", "regdel-unbuffered", "reg", "RegDeleteTreeW")]
 
 
+def print_table_file(title, path):
+    """Prints a table that another step of the run wrote, under its title."""
+    if os.path.exists(path):
+        print()
+        print(title)
+        print()
+        with open(path) as f:
+            print(f.read().rstrip())
+
 def write_plot_data(runs, path):
     with open(path, "w") as f:
         f.write("# keys, then µs per deleted key (median) for each shape/sink/program\n")
@@ -70,19 +79,9 @@ def main(tsv, calls_md, builder, builds, max_keys, cpu):
     for item in builds.split():
         shape, program, regedit = item.split(":")
         print(f"| {shape} | {float(program):.2f} | {float(regedit):.2f} |")
-    if os.path.exists(calls_md):
-        print()
-        print("Calls per deleted key on a 1,000-key tree (WINEDEBUG=+relay):")
-        print()
-        with open(calls_md) as f:
-            print(f.read().rstrip())
-    ops_md = os.path.join(os.path.dirname(calls_md), "wine_ops.md")
-    if os.path.exists(ops_md):
-        print()
-        print("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cc):")
-        print()
-        with open(ops_md) as f:
-            print(f.read().rstrip())
+    print_table_file("Calls per deleted key on a 1,000-key tree (WINEDEBUG=+relay):", calls_md)
+    print_table_file("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cc):",
+                     os.path.join(os.path.dirname(calls_md), "wine_ops.md"))
     print()
     print(f"Pinned to CPU {cpu} (server and programs)." if cpu != "none" else "Not pinned.")
 

@@ -49,19 +49,6 @@ HKEY NewHandle(Handle handle) {
   return reinterpret_cast<HKEY>(kFirstHandle + index * kHandleStep);
 }
 
-std::u16string Join(const std::u16string& base, const std::u16string& sub) {
-  std::u16string joined;
-  for (const auto& part : SplitPath(base)) {
-    joined += joined.empty() ? u"" : u"\\";
-    joined += part;
-  }
-  for (const auto& part : SplitPath(sub)) {
-    joined += joined.empty() ? u"" : u"\\";
-    joined += part;
-  }
-  return joined;
-}
-
 // Where a call names a key relative to a root or an open handle.
 struct Target {
   LONG status = ERROR_SUCCESS;
@@ -77,7 +64,7 @@ Target Locate(HKEY hKey, LPCWSTR lpSubKey) {
   if (auto root = RootNode(hKey)) {
     t.root = hKey;
     t.base = root;
-    t.path = Join(u"", t.sub);
+    t.path = JoinPath(u"", t.sub);
     return t;
   }
   Handle* h = FindHandle(hKey);
@@ -87,7 +74,7 @@ Target Locate(HKEY hKey, LPCWSTR lpSubKey) {
   }
   t.root = h->root;
   t.base = h->node;
-  t.path = Join(h->path, t.sub);
+  t.path = JoinPath(h->path, t.sub);
   if (h->node->deleted) {
     t.status = ERROR_KEY_DELETED;
   }
@@ -106,7 +93,7 @@ bool Matches(const Fault& fault, const Call& call) {
   if (fault.op && *fault.op != call.op) {
     return false;
   }
-  if (fault.path && Fold(Join(u"", *fault.path)) != Fold(call.path)) {
+  if (fault.path && Fold(JoinPath(u"", *fault.path)) != Fold(call.path)) {
     return false;
   }
   return call.number >= fault.fromCall;
@@ -144,8 +131,6 @@ LONG Gate(Call call, Body&& body) {
   }
   return status;
 }
-
-void Touch(Node& node) { node.lastWrite = ++GetState().clock; }
 
 // A link is followed by resolving its target from its own root; chains of
 // links are cut off, as the platform does, instead of looping.
@@ -187,11 +172,11 @@ bool DeleteNode(const std::shared_ptr<Node>& node) {
   }
   parent->children.erase(Fold(node->name));
   node->deleted = true;
-  Touch(*parent);
+  TouchNode(*parent);
   return true;
 }
 
-void TouchNode(Node& node) { Touch(node); }
+void TouchNode(Node& node) { node.lastWrite = ++GetState().clock; }
 
 }  // namespace standin::detail
 

@@ -51,6 +51,19 @@ std::vector<std::u16string> SplitPath(const std::u16string& path) {
   return parts;
 }
 
+std::u16string JoinPath(const std::u16string& base, const std::u16string& sub) {
+  std::u16string joined;
+  for (const auto* path : {&base, &sub}) {
+    for (const auto& part : SplitPath(*path)) {
+      if (!joined.empty()) {
+        joined += kSeparator;
+      }
+      joined += part;
+    }
+  }
+  return joined;
+}
+
 std::shared_ptr<Node> RootNode(HKEY root) {
   auto& roots = GetState().roots;
   const auto found = roots.find(reinterpret_cast<std::uintptr_t>(root));

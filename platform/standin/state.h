@@ -59,6 +59,9 @@ std::u16string Fold(const std::u16string& name);
 // Splits a path on backslashes, skipping empty components.
 std::vector<std::u16string> SplitPath(const std::u16string& path);
 
+// The components of both paths, in order, joined by single backslashes.
+std::u16string JoinPath(const std::u16string& base, const std::u16string& sub);
+
 std::shared_ptr<Node> RootNode(HKEY root);
 
 // Resolves a path below a node. Links met on the way are followed; the last

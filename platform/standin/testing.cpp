@@ -60,15 +60,6 @@ void List(const Node& node, const std::u16string& prefix, std::vector<std::u16st
   }
 }
 
-std::u16string Normalized(const std::u16string& path) {
-  std::u16string joined;
-  for (const auto& part : detail::SplitPath(path)) {
-    joined += joined.empty() ? u"" : u"\\";
-    joined += part;
-  }
-  return joined;
-}
-
 }  // namespace
 
 const char* OpName(Op op) {
@@ -122,7 +113,7 @@ bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const st
   }
   node->isLink = true;
   node->linkRoot = targetRoot;
-  node->linkPath = Normalized(targetPath);
+  node->linkPath = detail::JoinPath(targetPath, u"");
   return true;
 }
 
@@ -151,7 +142,7 @@ std::vector<std::u16string> ListTree(HKEY root, const std::u16string& path) {
   auto start = detail::RootNode(root);
   auto node = start ? detail::Resolve(start, path, false) : nullptr;
   if (node) {
-    List(*node, Normalized(path), out);
+    List(*node, detail::JoinPath(path, u""), out);
   }
   return out;
 }

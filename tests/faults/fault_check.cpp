@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -22,10 +21,6 @@ using walktest::Utf8;
 constexpr std::size_t kBufferCch = kDelKeyCch;
 constexpr WCHAR kSeparator = u'\\';
 const std::string kResultLine = "RegDelnode() returns ";
-
-struct BudgetExceeded : std::runtime_error {
-  BudgetExceeded() : std::runtime_error("the walk did not terminate") {}
-};
 
 bool Below(const std::u16string& path, const std::u16string& ancestor) {
   return path.size() > ancestor.size() + 1 && path.compare(0, ancestor.size(), ancestor) == 0 &&
@@ -312,15 +307,11 @@ void RunProgram(WalkRun& run) {
 }
 
 void RunWorker(const World& world, WalkRun& run) {
-  constexpr std::size_t kGuard = 16;
-  constexpr WCHAR kGuardChar = u'#';
-  std::vector<WCHAR> buffer(kBufferCch + kGuard, kGuardChar);
-  std::copy(world.target.begin(), world.target.end(), buffer.begin());
-  buffer[world.target.size()] = 0;
-  run.result = DeleteKeyAndSubkeys(HKEY_CURRENT_USER, buffer.data());
+  const walktest::GuardedRun guarded = walktest::WalkOnGuardedBuffer(world.target);
+  run.result = guarded.result;
   run.lines = walktest::SplitLines(standin::TakeCapture());
-  run.bufferRestored = std::u16string(buffer.data()) == world.target;
-  run.guardIntact = std::all_of(buffer.begin() + kBufferCch, buffer.end(), [&](WCHAR c) { return c == kGuardChar; });
+  run.bufferRestored = guarded.restored;
+  run.guardIntact = guarded.guardIntact;
 }
 
 // A parent-to-children view of a ListTree listing, in enumeration order.
@@ -415,15 +406,7 @@ WalkRun Execute(const World& world, Entry entry, std::uint64_t budget, const sta
   standin::ClearTrace();
   standin::StartCapture();
 
-  const std::uint64_t start = standin::CallCount();
-  standin::SetBeforeHook([start, budget, before](const Call& call) {
-    if (call.number - start > budget) {
-      throw BudgetExceeded();
-    }
-    if (before) {
-      before(call);
-    }
-  });
+  walktest::SetCallBudget(budget, before);
   standin::SetAfterHook(after);
   try {
     if (entry == Entry::Program) {
@@ -432,7 +415,7 @@ WalkRun Execute(const World& world, Entry entry, std::uint64_t budget, const sta
       RunWorker(world, run);
     }
     run.finished = true;
-  } catch (const BudgetExceeded&) {
+  } catch (const walktest::BudgetExceeded&) {
     run.finished = false;
   }
   standin::SetBeforeHook(nullptr);
@@ -657,8 +640,7 @@ bool Build(const TreeSpec& spec, World& world) {
   return true;
 }
 
-CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry,
-                   bool tolerateFollowedLinks) {
+CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry) {
   CaseResult out;
   World world;
   if (!Build(spec, world)) {
@@ -675,7 +657,7 @@ CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faul
   const bool linkCheckFailed = std::any_of(out.run.trace.begin(), out.run.trace.end(), [&](const Call& call) {
     return call.injected && IsLinkCheckCall(call) && IsLink(world, call.path);
   });
-  if (out.followedLink && tolerateFollowedLinks && linkCheckFailed) {
+  if (out.followedLink && linkCheckFailed) {
     // Through the link it deletes what the link points at, and takes the
     // link's own delete for its key's: outside keys and the result go.
     Drop(out.problems, Rule::Outside);

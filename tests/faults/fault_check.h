@@ -126,11 +126,10 @@ struct CaseResult {
 };
 
 // Builds the tree, adds the faults, runs, checks, and then checks a second,
-// fault-free run. Where `tolerateFollowedLinks` is set, the outside-tree
-// and truth problems of a run that FollowedALink because a fault hit the
-// check of that link are dropped (and told by followedLink).
-CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry,
-                   bool tolerateFollowedLinks = true);
+// fault-free run. The outside-tree and truth problems of a run that
+// FollowedALink because a fault hit the check of that link are dropped (and
+// told by followedLink).
+CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry);
 
 // Reports the first few failing cases in full and counts the rest, so one
 // broken rule does not bury the output.

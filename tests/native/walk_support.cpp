@@ -2,7 +2,6 @@
 #include "tests/native/walk_support.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/standin/utf.h"
 #include "regtree/delete_tree.h"
@@ -65,29 +64,42 @@ void WalkTest::Build(const std::vector<std::u16string>& paths) {
   }
 }
 
-WalkResult WalkTest::Walk(const std::u16string& path, std::size_t openHandles) {
+GuardedRun WalkOnGuardedBuffer(const std::u16string& path) {
   constexpr std::size_t kGuard = 16;
   constexpr WCHAR kGuardChar = u'#';
   std::vector<WCHAR> buffer(kDelKeyCch + kGuard, kGuardChar);
   std::copy(path.begin(), path.end(), buffer.begin());
   buffer[path.size()] = u'\0';
+  GuardedRun run;
+  run.result = DeleteKeyAndSubkeys(HKEY_CURRENT_USER, buffer.data());
+  run.restored = std::u16string(buffer.data()) == path;
+  run.guardIntact = std::all_of(buffer.begin() + kDelKeyCch, buffer.end(), [&](WCHAR c) { return c == kGuardChar; });
+  return run;
+}
 
-  // A walk that loops is stopped here instead of hanging the test.
-  standin::SetBeforeHook([this](const standin::Call& call) {
-    if (call.number > kCallBudget) {
-      throw std::runtime_error("the walk did not terminate");
+void SetCallBudget(std::uint64_t budget, standin::CallHook before) {
+  const std::uint64_t start = standin::CallCount();
+  standin::SetBeforeHook([start, budget, before = std::move(before)](const standin::Call& call) {
+    if (call.number - start > budget) {
+      throw BudgetExceeded();
     }
-    if (before_) {
-      before_(call);
+    if (before) {
+      before(call);
     }
   });
+}
+
+WalkResult WalkTest::Walk(const std::u16string& path, std::size_t openHandles) {
+  // A walk that loops is stopped here instead of hanging the test.
+  SetCallBudget(kCallBudget, before_);
   WalkResult out;
-  EXPECT_NO_THROW(out.result = DeleteKeyAndSubkeys(HKEY_CURRENT_USER, buffer.data()));
+  GuardedRun run;
+  EXPECT_NO_THROW(run = WalkOnGuardedBuffer(path));
+  out.result = run.result;
   out.lines = SplitLines(standin::TakeCapture());
 
-  EXPECT_EQ(Utf8(std::u16string(buffer.data())), Utf8(path)) << "path not restored";
-  EXPECT_TRUE(std::all_of(buffer.begin() + kDelKeyCch, buffer.end(), [&](WCHAR c) { return c == kGuardChar; }))
-      << "written past the path buffer";
+  EXPECT_TRUE(run.restored) << "path not restored";
+  EXPECT_TRUE(run.guardIntact) << "written past the path buffer";
   EXPECT_EQ(standin::OpenHandleCount(), openHandles);
   return out;
 }

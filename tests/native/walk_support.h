@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,26 @@ inline const std::u16string kTarget = u"Software\\TestDir";
 // Keys beside the target that share a prefix with it; a run must leave them.
 inline const std::vector<std::u16string> kSentinels = {u"Software\\TestDir2", u"Software\\TestDi",
                                                        u"Software\\TestDirX\\a"};
+
+// What DeleteKeyAndSubkeys did to its buffer, beside its result.
+struct GuardedRun {
+  BOOL result = FALSE;
+  bool restored = false;     // the buffer holds the path it was given
+  bool guardIntact = false;  // nothing was written past its 520 characters
+};
+
+// Runs DeleteKeyAndSubkeys on `path` in a 520-character buffer followed by
+// guard characters.
+GuardedRun WalkOnGuardedBuffer(const std::u16string& path);
+
+// Thrown from a call once a walk has made more calls than its budget.
+struct BudgetExceeded : std::runtime_error {
+  BudgetExceeded() : std::runtime_error("the walk did not terminate") {}
+};
+
+// Installs a before-call hook that throws BudgetExceeded once more than
+// `budget` calls have been made from now on, and otherwise runs `before`.
+void SetCallBudget(std::uint64_t budget, standin::CallHook before = nullptr);
 
 struct WalkResult {
   BOOL result = FALSE;

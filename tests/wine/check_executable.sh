@@ -2,7 +2,7 @@
 # Looks inside regdel.exe: its application manifest asks for asInvoker
 # without uiAccess, it imports only the operating system's own DLLs, and the
 # registry functions it imports are exactly those the walk uses.
-# Usage: inspect_exe.sh OBJDUMP regdel.exe
+# Usage: check_executable.sh OBJDUMP regdel.exe
 set -u
 objdump=$1
 exe=$2
