@@ -16,31 +16,62 @@ constexpr WCHAR kSeparator = WSTR('\\');
 constexpr const WCHAR* kLinkValueName = WSTR("SymbolicLinkValue");
 
 // The platform follows a link on delete and open, which would take the walk
-// outside the tree; a link is a key this walk cannot delete. Where the check
-// itself cannot be made, the key is treated as an ordinary one.
+// outside the tree, so a link is a key this walk cannot delete. A key counts
+// as one whenever the check cannot show otherwise: a link value of any type,
+// or a query that says neither that there is none nor that the key is gone.
 bool IsRegistryLink(HKEY hKeyRoot, const WCHAR* lpSubKey) {
   HKEY hLink = nullptr;
-  if (RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &hLink) != ERROR_SUCCESS) {
+  const LONG lOpenLink = RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &hLink);
+  if (lOpenLink == ERROR_SUCCESS) {
+    const LONG lResult = RegQueryValueExW(hLink, kLinkValueName, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(hLink);
+    return lResult != ERROR_FILE_NOT_FOUND && lResult != ERROR_KEY_DELETED;
+  }
+  // The key stored at the path refuses us. If the path still opens, or finds
+  // nothing although a key is stored there, it leads somewhere else: a link
+  // whose own security denies the check. Only where both refuse is the key
+  // an ordinary unreadable one.
+  HKEY hKey = nullptr;
+  const LONG lOpen = RegOpenKeyExW(hKeyRoot, lpSubKey, 0, KEY_QUERY_VALUE, &hKey);
+  if (lOpen == ERROR_SUCCESS) {
+    RegCloseKey(hKey);
+    return true;
+  }
+  return lOpen == ERROR_FILE_NOT_FOUND && lOpenLink != ERROR_FILE_NOT_FOUND;
+}
+
+// Only a name that a null-terminated path can carry names the key that was
+// listed: a NUL unit would cut the path short (an empty name leaves the path
+// naming the parent itself), and a separator would split it. Terminates the
+// name at its counted length.
+bool TakeUsableName(WCHAR* szName, DWORD dwSize) {
+  if (dwSize == 0 || dwSize >= kNameCch) {
     return false;
   }
-  DWORD dwType = REG_NONE;
-  const LONG lResult = RegQueryValueExW(hLink, kLinkValueName, nullptr, &dwType, nullptr, nullptr);
-  RegCloseKey(hLink);
-  return lResult == ERROR_SUCCESS && dwType == REG_LINK;
-}
-
-bool SameName(const WCHAR* a, const WCHAR* b) {
-  while (*a != 0 && *a == *b) {
-    ++a;
-    ++b;
+  for (DWORD i = 0; i < dwSize; ++i) {
+    if (szName[i] == 0 || szName[i] == kSeparator) {
+      return false;
+    }
   }
-  return *a == *b;
+  szName[dwSize] = 0;
+  return true;
 }
 
-LONG EnumFirstSubkey(HKEY hKey, WCHAR* szName) {
-  DWORD dwSize = kNameCch;
+// Whether the dwSize units just listed are the name in lpListed, read no
+// further than either.
+bool SameName(const WCHAR* szName, DWORD dwSize, const WCHAR* lpListed) {
+  for (DWORD i = 0; i < dwSize; ++i) {
+    if (lpListed[i] == 0 || lpListed[i] != szName[i]) {
+      return false;
+    }
+  }
+  return lpListed[dwSize] == 0;
+}
+
+LONG EnumFirstSubkey(HKEY hKey, WCHAR* szName, DWORD* pdwSize) {
+  *pdwSize = kNameCch;
   FILETIME ftWrite;
-  return RegEnumKeyExW(hKey, 0, szName, &dwSize, nullptr, nullptr, nullptr, &ftWrite);
+  return RegEnumKeyExW(hKey, 0, szName, pdwSize, nullptr, nullptr, nullptr, &ftWrite);
 }
 
 // Deletes the subkeys of the open key hKey, whose path of cchPath characters
@@ -57,7 +88,8 @@ void DeleteSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey, int cchPath, HKEY hKey) {
   }
 
   WCHAR szName[kNameCch];
-  LONG lResult = EnumFirstSubkey(hKey, szName);
+  DWORD dwSize = 0;
+  LONG lResult = EnumFirstSubkey(hKey, szName, &dwSize);
   if (lResult != ERROR_SUCCESS) {
     wprintf(WSTR("RegEnumKeyEx() failed lol!\n"));
     return;
@@ -67,16 +99,17 @@ void DeleteSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey, int cchPath, HKEY hKey) {
   do {
     // A cut path names the parent or some other key, and the same subkey
     // would come back at index 0 for ever: leave instead, as after a failure.
-    if (!bSeparated || StringCchCopyW(lpSubKey + tail, static_cast<std::size_t>(kDelKeyCch - tail), szName) != S_OK) {
+    if (!bSeparated || !TakeUsableName(szName, dwSize) ||
+        StringCchCopyW(lpSubKey + tail, static_cast<std::size_t>(kDelKeyCch - tail), szName) != S_OK) {
       break;
     }
     if (!DeleteKeyAndSubkeys(hKeyRoot, lpSubKey)) {
       break;
     }
-    lResult = EnumFirstSubkey(hKey, szName);
+    lResult = EnumFirstSubkey(hKey, szName, &dwSize);
     // A child that said TRUE without removing its key (it vanished from
     // under the open, say) would be listed again for ever.
-    if (lResult == ERROR_SUCCESS && SameName(szName, lpSubKey + tail)) {
+    if (lResult == ERROR_SUCCESS && SameName(szName, dwSize, lpSubKey + tail)) {
       break;
     }
   } while (lResult == ERROR_SUCCESS);

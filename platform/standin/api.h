@@ -16,7 +16,8 @@ using REGSAM = DWORD;
 using LPCWSTR = const WCHAR*;
 using LPWSTR = WCHAR*;
 
-struct HKEY__;
+// The platform's own name for what a key handle points to.
+struct HKEY__;  // NOLINT(bugprone-reserved-identifier)
 using HKEY = HKEY__*;
 
 struct FILETIME {
@@ -49,6 +50,7 @@ struct FILETIME {
 #define KEY_ENUMERATE_SUB_KEYS 0x0008
 #define KEY_NOTIFY 0x0010
 #define KEY_CREATE_LINK 0x0020
+#define DELETE 0x00010000
 #define READ_CONTROL 0x00020000
 #define KEY_READ (READ_CONTROL | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY)
 

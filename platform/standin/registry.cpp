@@ -201,7 +201,7 @@ LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     if (!node) {
       return ERROR_FILE_NOT_FOUND;
     }
-    if (!node->children.empty() || !DeleteNode(node)) {
+    if ((node->denied & DELETE) != 0 || !node->children.empty() || !DeleteNode(node)) {
       return ERROR_ACCESS_DENIED;
     }
     return ERROR_SUCCESS;
@@ -224,9 +224,14 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
     if (t.status != ERROR_SUCCESS) {
       return t.status;
     }
+    // Security is the opened key's own: a link's when opened as a link, its
+    // target's otherwise.
     auto node = Resolve(t.base, t.sub, (ulOptions & REG_OPTION_OPEN_LINK) == 0);
     if (!node) {
       return ERROR_FILE_NOT_FOUND;
+    }
+    if ((samDesired & node->denied) != 0) {
+      return ERROR_ACCESS_DENIED;
     }
     Handle handle;
     handle.node = node;
@@ -305,7 +310,7 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* 
     const std::u16string folded = Fold(lpValueName != nullptr ? lpValueName : u"");
     DWORD type = REG_NONE;
     if (h->node->isLink && folded == kLinkValueName) {
-      type = REG_LINK;
+      type = h->node->linkValueType;
     } else if (auto found = h->node->valueTypes.find(folded); found != h->node->valueTypes.end()) {
       type = found->second;
     } else {

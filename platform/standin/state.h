@@ -24,8 +24,10 @@ struct Node {
   std::uint64_t lastWrite = 0;
   bool deleted = false;
   bool isLink = false;
+  DWORD linkValueType = REG_LINK;
   HKEY linkRoot = nullptr;
   std::u16string linkPath;
+  REGSAM denied = 0;  // rights this key's own security refuses everyone
 };
 
 struct Handle {

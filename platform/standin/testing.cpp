@@ -15,6 +15,19 @@ constexpr std::size_t kMaxNameLength = 255;
 
 bool ValidName(const std::u16string& name) { return !name.empty() && name.size() <= kMaxNameLength; }
 
+// The child of that name, created if missing.
+std::shared_ptr<Node> Child(const std::shared_ptr<Node>& node, const std::u16string& name) {
+  auto& slot = node->children[detail::Fold(name)];
+  if (!slot) {
+    slot = std::make_shared<Node>();
+    slot->name = name;
+    slot->parent = node;
+    detail::TouchNode(*slot);
+    detail::TouchNode(*node);
+  }
+  return slot;
+}
+
 // Walks to the key, creating what is missing; links on the way are followed.
 std::shared_ptr<Node> Create(HKEY root, const std::u16string& path) {
   auto node = detail::RootNode(root);
@@ -31,15 +44,7 @@ std::shared_ptr<Node> Create(HKEY root, const std::u16string& path) {
         return nullptr;
       }
     }
-    auto& slot = node->children[detail::Fold(part)];
-    if (!slot) {
-      slot = std::make_shared<Node>();
-      slot->name = part;
-      slot->parent = node;
-      detail::TouchNode(*slot);
-      detail::TouchNode(*node);
-    }
-    node = slot;
+    node = Child(node, part);
   }
   return node;
 }
@@ -98,12 +103,22 @@ void Reset() {
 
 bool CreateKey(HKEY root, const std::u16string& path) { return Create(root, path) != nullptr; }
 
+bool CreateRawKey(HKEY root, const std::u16string& parent, const std::u16string& name) {
+  auto node = Create(root, parent);
+  if (!node || node->isLink || name.size() > kMaxNameLength) {
+    return false;
+  }
+  Child(node, name);
+  return true;
+}
+
 bool KeyExists(HKEY root, const std::u16string& path) {
   auto start = detail::RootNode(root);
   return start && detail::Resolve(start, path, false) != nullptr;
 }
 
-bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath) {
+bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath,
+                DWORD valueType) {
   if (!detail::RootNode(targetRoot) || detail::SplitPath(path).empty()) {
     return false;
   }
@@ -112,6 +127,7 @@ bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const st
     return false;
   }
   node->isLink = true;
+  node->linkValueType = valueType;
   node->linkRoot = targetRoot;
   node->linkPath = detail::JoinPath(targetPath, u"");
   return true;
@@ -124,6 +140,16 @@ bool SetValue(HKEY root, const std::u16string& path, const std::u16string& value
     return false;
   }
   node->valueTypes[detail::Fold(valueName)] = type;
+  return true;
+}
+
+bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights) {
+  auto start = detail::RootNode(root);
+  auto node = start ? detail::Resolve(start, path, false) : nullptr;
+  if (!node || node == start) {
+    return false;
+  }
+  node->denied |= rights;
   return true;
 }
 

@@ -52,11 +52,22 @@ using CallHook = std::function<void(const Call&)>;
 void Reset();
 
 // Creates the key and any missing parents (through links). False for an
-// invalid name.
+// invalid name. Names may hold any unit but the separator, NUL included, as
+// the platform's native interface allows.
 bool CreateKey(HKEY root, const std::u16string& path);
+// Creates a subkey of `parent` (created as above) whose name is taken as it
+// stands, even empty or holding separators, as a hive written by other means
+// could hold it.
+bool CreateRawKey(HKEY root, const std::u16string& parent, const std::u16string& name);
 bool KeyExists(HKEY root, const std::u16string& path);
-// Makes `path` a link (created if absent, no subkeys allowed) to target.
-bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath);
+// Makes `path` a link (created if absent, no subkeys allowed) to target. Its
+// link value has `valueType`; the platform follows the link whatever it is.
+bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath,
+                DWORD valueType = REG_LINK);
+// Makes the key stored at `path` (a link itself, not its target) refuse
+// everyone the `rights`: opens asking for any of them, and, for DELETE, its
+// delete.
+bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights);
 // Gives the key a value of that type (no data is kept).
 bool SetValue(HKEY root, const std::u16string& path, const std::u16string& valueName, DWORD type);
 // Removes a key and everything below it, as another process could. Links are

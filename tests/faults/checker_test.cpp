@@ -21,7 +21,7 @@ using walktest::kTarget;
 std::u16string Under(const std::u16string& rest) { return kTarget + u"\\" + rest; }
 
 // "a" goes, "b\c" is refused; the refusal climbs through "b" and the target.
-const TreeSpec kTree{{Under(u"a"), Under(u"b\\c")}, {}, {}};
+const TreeSpec kTree{{Under(u"a"), Under(u"b\\c")}, {}, {}, {}};
 const Fault kRefused{Op::DeleteKey, Under(u"b\\c"), 0, false, ERROR_ACCESS_DENIED};
 
 std::size_t FindLine(const WalkRun& run, const std::string& line) {
@@ -156,7 +156,8 @@ TEST(CheckerBudget, WalkThatNeverEndsIsStopped) {
 TEST(CheckerModel, ChainsReachableAndNotAsTheBufferAllows) {
   // Levels up to 250 below the target can enter a one-character child, so a
   // chain 251 deep goes whole and one 252 deep not at all.
-  World world{kTarget, {}, false};
+  World world;
+  world.target = kTarget;
   for (const int depth : {251, 252}) {
     std::vector<std::u16string> tree;
     std::u16string path = kTarget;
@@ -168,11 +169,30 @@ TEST(CheckerModel, ChainsReachableAndNotAsTheBufferAllows) {
   }
 }
 
-TEST(CheckerModel, LinkStopsItsParentsLoop) {
-  World world{kTarget, {Under(u"m")}, false};
-  const std::vector<std::u16string> tree = {Under(u"a"), Under(u"m"), Under(u"z"), Under(u"z\\y")};
-  EXPECT_EQ(FaultFreeLeftovers(world, true, tree),
-            (std::vector<std::u16string>{Under(u"m"), Under(u"z"), Under(u"z\\y")}));
+TEST(CheckerModel, KeysTheWalkMayNotTouchStopTheirParentsLoop) {
+  const std::u16string nul(1, u'\0');
+  struct Row {
+    const char* what;
+    World world;
+    std::u16string stop;  // listed after "a", before "z"
+  };
+  const Row rows[] = {
+      {"link", World{kTarget, {Under(u"m")}, {}, {}, false}, Under(u"m")},
+      {"link value on an ordinary key", World{kTarget, {}, {Under(u"m")}, {}, false}, Under(u"m")},
+      {"name holding NUL", World{kTarget, {}, {}, {}, false}, Under(u"m" + nul + u"x")},
+      {"unreadable key with a subkey", World{kTarget, {}, {}, {Under(u"m")}, false}, Under(u"m")},
+  };
+  for (const Row& row : rows) {
+    const std::vector<std::u16string> tree = {Under(u"a"), row.stop, row.stop + u"\\inner", Under(u"z")};
+    EXPECT_EQ(FaultFreeLeftovers(row.world, true, tree),
+              (std::vector<std::u16string>{row.stop, row.stop + u"\\inner", Under(u"z")}))
+        << row.what;
+  }
+  // An unreadable leaf needs no reading: its delete works.
+  World unreadableLeaf;
+  unreadableLeaf.target = kTarget;
+  unreadableLeaf.unreadable = {Under(u"m")};
+  EXPECT_TRUE(FaultFreeLeftovers(unreadableLeaf, true, {Under(u"a"), Under(u"m"), Under(u"z")}).empty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using walktest::kTarget;
 
 std::u16string Under(const std::u16string& rest) { return kTarget + u"\\" + rest; }
 
-const TreeSpec kTree{{Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h")}, {}, {}};
+const TreeSpec kTree{{Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h")}, {}, {}, {}};
 
 // What the other process does when the walk reaches call `k`; false where
 // it finds nothing to do there.

@@ -31,8 +31,17 @@ bool InTree(const World& world, const std::u16string& path) {
   return path == world.target || Below(path, world.target);
 }
 
-bool IsLink(const World& world, const std::u16string& path) {
-  return std::find(world.links.begin(), world.links.end(), path) != world.links.end();
+bool Contains(const std::vector<std::u16string>& paths, const std::u16string& path) {
+  return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+bool IsLink(const World& world, const std::u16string& path) { return Contains(world.links, path); }
+
+// A name that a null-terminated path carries whole, as the walk requires
+// before it names a listed key.
+bool Usable(const std::u16string& name) {
+  return !name.empty() && name.size() < MAX_PATH &&
+         name.find_first_of(u"\\" + std::u16string(1, u'\0')) == std::u16string::npos;
 }
 
 // The path is a link, or goes through one.
@@ -41,10 +50,16 @@ bool ThroughLink(const World& world, const std::u16string& path) {
                      [&](const std::u16string& link) { return path == link || Below(path, link); });
 }
 
-// The open as a link, the query and the close of a level's link check.
+// The calls of a level's link check: the open as a link, the query and the
+// close; or, where that open failed, the ordinary open for querying and its
+// close.
 bool IsLinkCheckCall(const Call& call) {
-  return (call.op == Op::OpenKey && call.options == REG_OPTION_OPEN_LINK) || call.op == Op::QueryValue ||
-         (call.op == Op::CloseKey && call.access == KEY_QUERY_VALUE);
+  return (call.op == Op::OpenKey && (call.options == REG_OPTION_OPEN_LINK || call.access == KEY_QUERY_VALUE)) ||
+         call.op == Op::QueryValue || (call.op == Op::CloseKey && call.access == KEY_QUERY_VALUE);
+}
+
+bool IsSecondCheckOpen(const Call& call) {
+  return call.op == Op::OpenKey && call.options == 0 && call.access == KEY_QUERY_VALUE;
 }
 
 std::vector<std::u16string> OutsideKeys(const World& world) {
@@ -140,10 +155,12 @@ class Recognizer {
     return true;
   }
 
-  // One level; nullopt once the run has left the rules.
-  std::optional<bool> Level(const std::u16string& path) {
-    // The link check: open as a link for querying, ask for the link value,
-    // close. Where any part of it fails the level goes on as usual.
+  // Open as a link for querying, ask for the link value, close: any answer
+  // but "none" or "gone" makes a link. Where that open fails, an ordinary
+  // open for querying (closed at once) that works, or finds nothing where
+  // the first open found a key, makes one too. Nullopt once the run has
+  // left the rules.
+  std::optional<bool> LinkCheck(const std::u16string& path) {
     const Call* check = Next(Op::OpenKey, path, "link check's open");
     if (check == nullptr) {
       return std::nullopt;
@@ -164,9 +181,35 @@ class Recognizer {
       if (Next(Op::CloseKey, path, "link check's close") == nullptr) {
         return std::nullopt;
       }
-      if (query->status == ERROR_SUCCESS && IsLink(world_, path)) {
-        return false;  // a link: nothing printed, nothing deleted
+      return query->status != ERROR_FILE_NOT_FOUND && query->status != ERROR_KEY_DELETED;
+    }
+    const Call* open = Next(Op::OpenKey, path, "link check's ordinary open");
+    if (open == nullptr) {
+      return std::nullopt;
+    }
+    if (!IsSecondCheckOpen(*open)) {
+      Fail(Rule::Lines, "link check's second open is not an ordinary one for querying: " + CallText(*open));
+      return std::nullopt;
+    }
+    if (open->status == ERROR_SUCCESS) {
+      if (Next(Op::CloseKey, path, "link check's second close") == nullptr) {
+        return std::nullopt;
       }
+      return true;
+    }
+    return open->status == ERROR_FILE_NOT_FOUND && check->status != ERROR_FILE_NOT_FOUND;
+  }
+
+  // One level; nullopt once the run has left the rules.
+  std::optional<bool> Level(const std::u16string& path) {
+    // The link check. A key it takes for a link, or cannot tell from one,
+    // prints nothing and is not deleted.
+    const std::optional<bool> link = LinkCheck(path);
+    if (!link) {
+      return std::nullopt;
+    }
+    if (*link) {
+      return false;
     }
 
     const Call* first = Next(Op::DeleteKey, path, "first delete");
@@ -216,8 +259,8 @@ class Recognizer {
       Line(walktest::kEnumOk, "a first enumeration that worked");
       std::u16string name = listed->name;
       for (;;) {
-        if (!separated || tail + name.size() + 1 > kBufferCch) {
-          break;  // a cut path: no call on it
+        if (!separated || !Usable(name) || tail + name.size() + 1 > kBufferCch) {
+          break;  // a cut path, or one naming another key: no call on it
         }
         std::u16string child = path;
         if (!endsSeparated) {
@@ -332,15 +375,20 @@ struct Shape {
 // deletes, returns whether it deletes `path`.
 bool ModelWalk(const World& world, const Shape& shape, const std::u16string& path,
                std::unordered_set<std::u16string>& gone) {
-  if (IsLink(world, path)) {
+  if (IsLink(world, path) || Contains(world.linkValued, path)) {
     return false;
   }
   const auto& kids = shape.children.at(path);
+  // Its delete needs no reading; entering it does.
+  if (Contains(world.unreadable, path) && !kids.empty()) {
+    return false;
+  }
   const bool separated = path.size() + 2 <= kBufferCch;
   std::size_t left = kids.size();
   for (const auto& kid : kids) {
-    const std::size_t nameLength = kid.size() - path.size() - 1;
-    if (!separated || path.size() + 1 + nameLength + 1 > kBufferCch || !ModelWalk(world, shape, kid, gone)) {
+    const std::u16string name = kid.substr(path.size() + 1);
+    if (!separated || !Usable(name) || path.size() + 1 + name.size() + 1 > kBufferCch ||
+        !ModelWalk(world, shape, kid, gone)) {
       break;
     }
     --left;
@@ -441,7 +489,7 @@ std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
     if (named.count(call.path) == 0) {
       problems.push_back({Rule::Naming, "names neither the target nor a listed key: " + CallText(call)});
     }
-    if (call.op == Op::EnumKey && call.status == ERROR_SUCCESS) {
+    if (call.op == Op::EnumKey && call.status == ERROR_SUCCESS && Usable(call.name)) {
       named.insert(call.path + u"\\" + call.name);
     }
   }
@@ -484,13 +532,14 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
 
   const bool exists = standin::KeyExists(HKEY_CURRENT_USER, world.target);
   // The walk knows of its target what the open tells it: a platform that
-  // says it is absent is believed, and one that refuses the open of an
-  // absent key leaves the walk unable to tell.
+  // says it is absent is believed, and one that refuses an open of an absent
+  // key leaves the walk unable to tell (a refused check, then nothing found,
+  // is what a link to nowhere whose own security refuses the check shows).
   bool toldAbsent = false;
   bool openRefused = false;
   for (const auto& call : run.trace) {
-    if (call.injected && call.op == Op::OpenKey && call.options == 0 && call.path == world.target) {
-      toldAbsent = toldAbsent || call.status == ERROR_FILE_NOT_FOUND;
+    if (call.injected && call.op == Op::OpenKey && call.path == world.target) {
+      toldAbsent = toldAbsent || (call.options == 0 && call.status == ERROR_FILE_NOT_FOUND);
       openRefused = openRefused || call.status != ERROR_FILE_NOT_FOUND;
     }
   }
@@ -590,12 +639,33 @@ std::vector<Problem> CheckSecondRun(const World& world, Entry entry) {
     problems.push_back({Rule::SecondRun, what});
   }
   const bool exists = standin::KeyExists(HKEY_CURRENT_USER, world.target);
-  const bool mustRemain = !expected.empty() || (existed && IsLink(world, world.target));
+  std::unordered_set<std::u16string> gone;
+  const bool mustRemain = existed && !ModelWalk(world, Shape(world.target, tree), world.target, gone);
   if (exists != mustRemain) {
     problems.push_back({Rule::SecondRun, std::string("a fault-free run left the target ") +
                                              (exists ? "in place" : "gone") + " where the rules say otherwise"});
   }
   return problems;
+}
+
+bool LinkCheckBlinded(const World& world, const WalkRun& run) {
+  const auto& trace = run.trace;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    const Call& call = trace[i];
+    if (!IsLink(world, call.path)) {
+      continue;
+    }
+    const bool bothOpensFailed = call.op == Op::OpenKey && call.options == REG_OPTION_OPEN_LINK &&
+                                 call.status != ERROR_SUCCESS && i + 1 < trace.size() &&
+                                 IsSecondCheckOpen(trace[i + 1]) && trace[i + 1].path == call.path &&
+                                 trace[i + 1].status != ERROR_SUCCESS;
+    const bool believedNoValue = call.op == Op::QueryValue && call.injected &&
+                                 (call.status == ERROR_FILE_NOT_FOUND || call.status == ERROR_KEY_DELETED);
+    if (bothOpensFailed || believedNoValue) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool FollowedALink(const World& world, const WalkRun& run) {
@@ -613,7 +683,8 @@ std::size_t Drop(std::vector<Problem>& problems, Rule rule) {
 
 bool Build(const TreeSpec& spec, World& world) {
   standin::Reset();
-  world = World{walktest::kTarget, {}, false};
+  world = World{};
+  world.target = walktest::kTarget;
   std::vector<std::u16string> outside = walktest::kSentinels;
   outside.insert(outside.end(), {kOutsideTree + u"\\x", kOutsideTree + u"\\y\\z", kOutsideLeaf});
   for (const auto& path : outside) {
@@ -627,7 +698,8 @@ bool Build(const TreeSpec& spec, World& world) {
     }
   }
   for (const auto& link : spec.links) {
-    if (!standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to)) {
+    if (!standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to, link.valueType) ||
+        (link.refusesCheck && !standin::DenyAccess(HKEY_CURRENT_USER, link.path, KEY_QUERY_VALUE))) {
       return false;
     }
     world.links.push_back(link.path);
@@ -636,6 +708,13 @@ bool Build(const TreeSpec& spec, World& world) {
     if (!standin::SetValue(HKEY_CURRENT_USER, path, u"SymbolicLinkValue", REG_SZ)) {
       return false;
     }
+    world.linkValued.push_back(path);
+  }
+  for (const auto& path : spec.unreadable) {
+    if (!standin::DenyAccess(HKEY_CURRENT_USER, path, KEY_QUERY_VALUE)) {
+      return false;
+    }
+    world.unreadable.push_back(path);
   }
   return true;
 }
@@ -653,11 +732,8 @@ CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faul
   out.run = Execute(world, entry, BudgetFor(standin::ListTree(HKEY_CURRENT_USER, world.target).size()));
   out.problems = Check(world, out.run);
   out.followedLink = FollowedALink(world, out.run);
-  // Only a fault on the check of a link itself may let the walk through it.
-  const bool linkCheckFailed = std::any_of(out.run.trace.begin(), out.run.trace.end(), [&](const Call& call) {
-    return call.injected && IsLinkCheckCall(call) && IsLink(world, call.path);
-  });
-  if (out.followedLink && linkCheckFailed) {
+  // Only a check that could not see the link may let the walk through it.
+  if (out.followedLink && LinkCheckBlinded(world, out.run)) {
     // Through the link it deletes what the link points at, and takes the
     // link's own delete for its key's: outside keys and the result go.
     Drop(out.problems, Rule::Outside);
@@ -696,7 +772,7 @@ std::vector<LONG> StatusesOf(standin::Op op) {
     case standin::Op::CloseKey:
       return {ERROR_INVALID_HANDLE};
     case standin::Op::QueryValue:
-      return {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED};
+      return {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_KEY_DELETED};
   }
   return {};
 }

@@ -30,8 +30,10 @@ std::string Describe(const std::vector<Problem>& problems);
 // What the checker knows of the tree beyond what the stand-in shows.
 struct World {
   std::u16string target;
-  std::vector<std::u16string> links;  // keys under the target that are links
-  bool concurrent = false;            // another process may change the tree
+  std::vector<std::u16string> links;       // keys under the target that are links
+  std::vector<std::u16string> linkValued;  // ordinary keys carrying a value of the link value's name
+  std::vector<std::u16string> unreadable;  // ordinary keys refusing everyone KEY_QUERY_VALUE
+  bool concurrent = false;                 // another process may change the tree
 };
 
 // The program's wmain, or the worker on a guarded path buffer.
@@ -90,10 +92,14 @@ std::vector<std::u16string> FaultFreeLeftovers(const World& world, bool targetEx
 std::vector<Problem> CheckSecondRun(const World& world, Entry entry);
 
 // A level on a link, or below one, that went past its link check: the walk
-// then works on the link's target instead. That is the price of going on as
-// with an ordinary key where the check itself fails (the fault hit one of
-// its calls), which keeps the lines of unreadable keys as they are.
+// then works on the link's target instead.
 bool FollowedALink(const World& world, const WalkRun& run);
+
+// Whether a link's check could not see it: both of its opens failed, which
+// the walk takes for an ordinary unreadable key so that such keys keep their
+// lines; or the registry said of the link's value that there is none or that
+// the key is gone, and the walk believes the registry.
+bool LinkCheckBlinded(const World& world, const WalkRun& run);
 
 // Drops the problems of `rule`; returns how many there were.
 std::size_t Drop(std::vector<Problem>& problems, Rule rule);
@@ -107,12 +113,15 @@ inline const std::u16string kNowhere = u"Software\\Nowhere";
 struct LinkSpec {
   std::u16string path;
   std::u16string to;
+  DWORD valueType = REG_LINK;
+  bool refusesCheck = false;  // its own security refuses KEY_QUERY_VALUE
 };
 
 struct TreeSpec {
   std::vector<std::u16string> keys;        // created with their parents
   std::vector<LinkSpec> links;             // leaves made links
   std::vector<std::u16string> linkValued;  // keys with an ordinary value named as the link value
+  std::vector<std::u16string> unreadable;  // keys refusing KEY_QUERY_VALUE
 };
 
 // Empties the registry, then builds the sentinels, the keys outside and the
@@ -127,8 +136,8 @@ struct CaseResult {
 
 // Builds the tree, adds the faults, runs, checks, and then checks a second,
 // fault-free run. The outside-tree and truth problems of a run that
-// FollowedALink because a fault hit the check of that link are dropped (and
-// told by followedLink).
+// FollowedALink where a LinkCheckBlinded are dropped (and told by
+// followedLink).
 CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry);
 
 // Reports the first few failing cases in full and counts the rest, so one

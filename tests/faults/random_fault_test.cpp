@@ -106,6 +106,10 @@ std::u16string RandomName(Rng& rng, std::uint64_t longPercent) {
   while (name.size() < length) {
     AppendCharacter(rng, name, length - name.size());
   }
+  // The native interface takes names with NUL units anywhere in them.
+  if (rng.Percent(2)) {
+    name[rng.Percent(40) ? 0 : rng.Index(name.size())] = u'\0';
+  }
   return name;
 }
 
@@ -121,6 +125,7 @@ struct GeneratedCase {
   std::size_t longestPath = 0;
   std::size_t longestName = 0;
   bool outsideBmp = false;
+  bool nulInName = false;
 };
 
 std::size_t RandomKeyCount(Rng& rng) {
@@ -157,6 +162,7 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
     out.longestName = std::max(out.longestName, name.size());
     out.outsideBmp =
         out.outsideBmp || std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; });
+    out.nulInName = out.nulInName || name.find(u'\0') != std::u16string::npos;
     nodes.push_back({nodes[parent].path + u"\\" + name, {}});
     hasChildren.push_back(false);
   }
@@ -167,14 +173,21 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
     out.paths.push_back(nodes[i].path);
     out.longestPath = std::max(out.longestPath, nodes[i].path.size());
     if (i != 0 && !hasChildren[i] && rng.Percent(linkPercent)) {
-      out.spec.links.push_back({nodes[i].path, linkTargets[rng.Index(4)]});
+      // Mostly what the API makes; other value types and links whose own
+      // security refuses the check as a hive written by other means has them.
+      const DWORD types[] = {REG_LINK, REG_LINK, REG_LINK, REG_SZ, REG_NONE};
+      out.spec.links.push_back({nodes[i].path, linkTargets[rng.Index(4)], types[rng.Index(5)], rng.Percent(30)});
     } else if (!hasChildren[i]) {
       out.spec.keys.push_back(nodes[i].path);
     }
   }
   for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const bool link = std::any_of(out.spec.links.begin(), out.spec.links.end(),
+                                  [&](const LinkSpec& spec) { return spec.path == nodes[i].path; });
     if (rng.Percent(1) && hasChildren[i]) {
       out.spec.linkValued.push_back(nodes[i].path);
+    } else if (rng.Percent(1) && !link) {
+      out.spec.unreadable.push_back(nodes[i].path);
     }
   }
 }
@@ -203,7 +216,7 @@ GeneratedCase Generate(std::uint64_t seed) {
   if (kind < 3) {
     // No target at all.
   } else if (kind < 6) {
-    out.spec.links.push_back({kTarget, kOutsideTree});
+    out.spec.links.push_back({kTarget, kOutsideTree, REG_LINK, rng.Percent(50)});
     out.paths.push_back(kTarget);
   } else {
     GenerateTree(rng, out);
@@ -229,6 +242,8 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
   std::size_t withLinks = 0;
   std::size_t fullNames = 0;
   std::size_t outsideBmp = 0;
+  std::size_t nulInName = 0;
+  std::size_t refusingLinks = 0;
   std::size_t followed = 0;
   for (std::uint64_t seed = first; seed < first + cases; ++seed) {
     SCOPED_TRACE("replay with REGDEL_FAULT_SEED=" + std::to_string(seed) + " REGDEL_FAULT_CASES=1");
@@ -240,6 +255,11 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
     withLinks += c.spec.links.empty() ? 0U : 1U;
     fullNames += c.longestName == kMaxName ? 1U : 0U;
     outsideBmp += c.outsideBmp ? 1U : 0U;
+    nulInName += c.nulInName ? 1U : 0U;
+    refusingLinks +=
+        std::any_of(c.spec.links.begin(), c.spec.links.end(), [](const LinkSpec& link) { return link.refusesCheck; })
+            ? 1U
+            : 0U;
     followed += result.followedLink ? 1U : 0U;
   }
   standin::Reset();
@@ -249,6 +269,8 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
     EXPECT_GT(withLinks, cases / 10) << "too few trees with links";
     EXPECT_GT(fullNames, 0U) << "no name of 255 characters";
     EXPECT_GT(outsideBmp, cases / 10) << "too few names outside the BMP";
+    EXPECT_GT(nulInName, cases / 20) << "too few names holding NUL";
+    EXPECT_GT(refusingLinks, cases / 20) << "too few links refusing the check";
   }
   RecordProperty("runs_that_followed_a_link", static_cast<int>(followed));
 }

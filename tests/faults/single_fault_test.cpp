@@ -42,13 +42,13 @@ TreeSpec Chain(int depth) {
   for (int i = 0; i < depth; ++i) {
     path += u"\\c";
   }
-  return TreeSpec{{path}, {}, {}};
+  return TreeSpec{{path}, {}, {}, {}};
 }
 
 const TreeCase kTrees[] = {
     {"Absent", TreeSpec{}},
-    {"Leaf", TreeSpec{{kTarget}, {}, {}}},
-    {"TwoLeaves", TreeSpec{{Under(u"a"), Under(u"b")}, {}, {}}},
+    {"Leaf", TreeSpec{{kTarget}, {}, {}, {}}},
+    {"TwoLeaves", TreeSpec{{Under(u"a"), Under(u"b")}, {}, {}, {}}},
     {"NestedWithLink", Nested()},
     {"Chain20", Chain(20)},
 };

@@ -1,6 +1,8 @@
 // The stand-in behaves as the walk relies on the platform to behave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
@@ -132,6 +134,88 @@ TEST_F(StandinTest, OrdinaryKeyHasNoLinkValue) {
   DWORD type = REG_NONE;
   EXPECT_EQ(RegQueryValueExW(hKey, u"SymbolicLinkValue", nullptr, &type, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+}
+
+// As on the platform: a listed name is counted, NUL units and all, and a
+// terminator follows it; one that does not fit writes nothing.
+TEST_F(StandinTest, NamesAreListedWholeWithTheirCountedLength) {
+  const std::u16string nulInside = std::u16string(u"ab") + u'\0' + u"c";
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"n\\" + nulInside));
+  ASSERT_TRUE(standin::CreateRawKey(HKEY_CURRENT_USER, u"raw", u""));
+  ASSERT_TRUE(standin::CreateRawKey(HKEY_CURRENT_USER, u"raw", u"x\\y"));
+  struct Row {
+    const char16_t* parent;
+    DWORD index;
+    DWORD cch;
+    LONG status;
+    std::u16string written;  // then a terminator, or nothing at all
+  };
+  const Row rows[] = {
+      {u"n", 0, MAX_PATH, ERROR_SUCCESS, nulInside},
+      {u"n", 0, 5, ERROR_SUCCESS, nulInside},
+      {u"n", 0, 4, ERROR_MORE_DATA, u""},
+      {u"raw", 0, MAX_PATH, ERROR_SUCCESS, u""},
+      {u"raw", 1, MAX_PATH, ERROR_SUCCESS, u"x\\y"},
+  };
+  for (const Row& row : rows) {
+    HKEY hKey = Open(row.parent);
+    WCHAR buffer[MAX_PATH];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    DWORD cch = row.cch;
+    EXPECT_EQ(RegEnumKeyExW(hKey, row.index, buffer, &cch, nullptr, nullptr, nullptr, nullptr), row.status);
+    if (row.status == ERROR_SUCCESS) {
+      EXPECT_EQ(std::u16string(buffer, cch), row.written);
+      EXPECT_EQ(buffer[cch], u'\0');
+    } else {
+      EXPECT_EQ(cch, row.cch);
+      EXPECT_EQ(buffer[0], u'#');
+    }
+    EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+  }
+  // Through a null-terminated path, a name that starts with NUL names the
+  // parent itself.
+  HKEY parent = Open(u"n\\" + std::u16string(1, u'\0') + u"x");
+  EXPECT_EQ(RegCloseKey(parent), ERROR_SUCCESS);
+}
+
+// A key's refusal is its own: a link opened as a link answers with the
+// link's security, opened through with its target's.
+TEST_F(StandinTest, RefusedRightsBelongToTheKeyThatIsOpened) {
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"target"));
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"link", HKEY_CURRENT_USER, u"target"));
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"nowhere", HKEY_CURRENT_USER, u"absent"));
+  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"link", KEY_QUERY_VALUE));
+  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"nowhere", KEY_QUERY_VALUE));
+  const auto open = [](const char16_t* path, DWORD options, REGSAM access) {
+    HKEY hKey = nullptr;
+    const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, path, options, access, &hKey);
+    if (status == ERROR_SUCCESS) {
+      RegCloseKey(hKey);
+    }
+    return status;
+  };
+  EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, DELETE), ERROR_SUCCESS);
+  EXPECT_EQ(open(u"link", 0, KEY_QUERY_VALUE), ERROR_SUCCESS);
+  EXPECT_EQ(open(u"nowhere", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(open(u"nowhere", 0, KEY_QUERY_VALUE), ERROR_FILE_NOT_FOUND);
+  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"target", KEY_QUERY_VALUE | DELETE));
+  EXPECT_EQ(open(u"link", 0, KEY_QUERY_VALUE), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(open(u"target", 0, KEY_READ), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"link"), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"target"));
+}
+
+TEST_F(StandinTest, LinkValueOfAnyTypeIsStillFollowed) {
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"target\\inside"));
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"link", HKEY_CURRENT_USER, u"target", REG_SZ));
+  HKEY link = Open(u"link", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE);
+  DWORD type = REG_NONE;
+  EXPECT_EQ(RegQueryValueExW(link, u"SymbolicLinkValue", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(RegCloseKey(link), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"link\\inside"), ERROR_SUCCESS);
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, u"target\\inside"));
 }
 
 TEST_F(StandinTest, FaultsMatchByOperationPathAndCallNumber) {

@@ -339,24 +339,6 @@ TEST_F(WalkTest, DanglingLinkEndsTheRun) {
   EXPECT_EQ(Left(), (std::vector<std::u16string>{Under(u"dangling")}));
 }
 
-TEST_F(WalkTest, LinkCheckThatCannotBeMadeLeavesThePartsLines) {
-  Build({kTarget});
-  standin::AddFault(Fault{Op::QueryValue, std::nullopt, 0, false, ERROR_ACCESS_DENIED});
-  const auto run = Walk();
-  EXPECT_EQ(run.lines, (std::vector<std::string>{kFirstDeleted}));
-  EXPECT_EQ(run.result, TRUE);
-}
-
-TEST_F(WalkTest, KeyWithAnOrdinaryValueOfTheLinkValuesNameIsWalked) {
-  Build({Under(u"a")});
-  ASSERT_TRUE(standin::SetValue(HKEY_CURRENT_USER, kTarget, u"SymbolicLinkValue", REG_SZ));
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted, kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-}
-
 TEST_F(WalkTest, PathEndingWithASeparatorIsRestoredToItsOwnLength) {
   // No separator is added behind it, so none may be taken away.
   Build({Under(u"a"), Under(u"b")});
