@@ -9,6 +9,8 @@ namespace {
 
 // Capacity of the program's path buffer, terminator included.
 constexpr std::size_t kPathCch = 520;
+// Capacity of its name buffer: a name of this many units does not fit.
+constexpr std::size_t kNameCch = 260;
 
 // The platform refuses the delete of a key that has subkeys, and any access
 // that the key's security denies, with the same status.
@@ -30,9 +32,35 @@ bool IsRefused(const Walk& walk, const std::wstring& path, Refusal refusal) {
   return false;
 }
 
+// Whether the key refuses the KEY_QUERY_VALUE that the link check asks for.
+bool RefusesQuery(const Walk& walk, const std::wstring& path) {
+  return IsRefused(walk, path, Refusal::kUnreadable) || IsRefused(walk, path, Refusal::kUnqueryable);
+}
+
+// The walk's link check. A key that answers counts as a link when it carries
+// a value of the link's name, of any type, link or not. One that refuses is
+// a link when its path reaches another key or, stored there, none: a link
+// whose target lets the query through (no case here refuses a target).
+bool CheckedAsLink(const Walk& walk, const Key& key, const std::wstring& path) {
+  if (RefusesQuery(walk, path)) {
+    return !key.link.empty();
+  }
+  for (const Value& value : key.values) {
+    if (CompareStringOrdinal(value.name.c_str(), -1, L"SymbolicLinkValue", -1, TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Only a name a null-terminated path can carry is one the walk works on.
+bool Usable(const std::wstring& name) {
+  return !name.empty() && name.size() < kNameCch && name.find_first_of(std::wstring(L"\0\\", 2)) == std::wstring::npos;
+}
+
 // Returns whether the key is gone; removes from `key` what is deleted.
 bool Delete(Walk& walk, Key& key, const std::wstring& path) {
-  if (!key.link.empty()) {
+  if (CheckedAsLink(walk, key, path)) {
     return false;  // a link is left alone without a word
   }
   const bool undeletable = IsRefused(walk, path, Refusal::kUndeletable);
@@ -42,7 +70,7 @@ bool Delete(Walk& walk, Key& key, const std::wstring& path) {
   }
   walk.lines.push_back(FirstRefused(kRefused));
   walk.lines.push_back(kTrying);
-  if (IsRefused(walk, path, Refusal::kUnreadable)) {
+  if (RefusesQuery(walk, path)) {
     walk.lines.push_back(OpenError(kRefused));
     return false;
   }
@@ -51,8 +79,8 @@ bool Delete(Walk& walk, Key& key, const std::wstring& path) {
   while (!key.subkeys.empty()) {
     Key& subkey = key.subkeys.front();
     // Separator, name and terminator must fit after the path; a level never
-    // works on a path cut short.
-    if (path.size() + 1 + subkey.name.size() + 1 > kPathCch) {
+    // works on a path cut short, nor on a name that is not the one listed.
+    if (!Usable(subkey.name) || path.size() + 1 + subkey.name.size() + 1 > kPathCch) {
       break;
     }
     if (!Delete(walk, subkey, path + L"\\" + subkey.name)) {

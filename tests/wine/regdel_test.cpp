@@ -354,6 +354,76 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkTest,
                          }),
                          CaseName);
 
+// Trees that only the platform's lower layers make, or that hide from a
+// plain link check: names holding NUL units, which a null-terminated path
+// cannot carry, and links whose check is refused or whose value is not of
+// the link type. The walk must stop at each without naming any other key.
+
+const std::wstring kNul(1, L'\0');
+
+void BuildLoneNulDeepDown() {
+  // Listed first at its level: what follows it there and at every level
+  // above stays; what is listed before it at the levels above goes.
+  Keys({L"a\\b", L"m\\a\\x", L"m\\k\\x", L"m\\k\\y", L"m\\z", L"z"});
+  CreateNamed(Under(L"m\\k"), {kNul, L"below"});
+}
+
+void BuildNameStartingWithNul() {
+  Keys({L"a", L"m\\b", L"z"});
+  CreateNamed(Under(L"m"), {kNul + L"x", L"below"});
+}
+
+void BuildNameWithNulInside() {
+  // Listed between "aa" and "ac"; its cut name "ab" names no key.
+  Keys({L"m\\aa\\deeper", L"m\\ac", L"z"});
+  CreateNamed(Under(L"m"), {L"ab" + kNul + L"c"});
+}
+
+void BuildLinkOfTypeString() {
+  BuildOutside();
+  Keys({L"a\\x", L"z"});
+  CreateLinkOfType(Under(L"m"), NativePath(kOutside), REG_SZ);
+}
+
+void BuildTargetLinkOfTypeBinary() {
+  BuildOutside();
+  CreateLinkOfType(kTarget, NativePath(kOutside), REG_BINARY);
+}
+
+void BuildKeyWithLinkValue() {
+  Keys({L"a", L"m\\below", L"z"});
+  SetString(Under(L"m"), L"SymbolicLinkValue", NativePath(kOutside));
+}
+
+using CraftedTest = CaseTest;
+TEST_P(CraftedTest, DeletesAsTheWalkSays) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Crafted, CraftedTest,
+    ::testing::ValuesIn(std::vector<Case>{
+        {"LoneNulNameDeepDown", BuildLoneNulDeepDown, 0, std::nullopt, {}, nullptr},
+        {"NameStartingWithNul", BuildNameStartingWithNul, 0, std::nullopt, {}, nullptr},
+        {"NameWithNulInside", BuildNameWithNulInside, 0, std::nullopt, {}, nullptr},
+        {"LinkThatRefusesItsCheck", BuildLinkOutside, 0, std::nullopt, {{Under(L"m"), Refusal::kUnqueryable}}, nullptr},
+        {"DanglingLinkThatRefusesItsCheck",
+         BuildDanglingLink,
+         0,
+         std::nullopt,
+         {{Under(L"m"), Refusal::kUnqueryable}},
+         nullptr},
+        {"TargetLinkThatRefusesItsCheck",
+         BuildTargetLink,
+         0,
+         std::vector<std::string>{},
+         {{kTarget, Refusal::kUnqueryable}},
+         nullptr},
+        {"LinkOfTypeString", BuildLinkOfTypeString, 0, std::nullopt, {}, nullptr},
+        {"TargetLinkOfTypeBinary", BuildTargetLinkOfTypeBinary, 0, std::vector<std::string>{}, {}, nullptr},
+        // Not a link, but the check cannot tell it from one.
+        {"KeyWithAStringLinkValue", BuildKeyWithLinkValue, 0, std::nullopt, {}, nullptr},
+    }),
+    CaseName);
+
 // The command line is ignored, whatever it names.
 
 void BuildSmall() { Keys({L"a\\b", L"c"}); }

@@ -3,13 +3,22 @@
 
 #include <gtest/gtest.h>
 #include <sddl.h>
+#include <winternl.h>
 
 #include <set>
 #include <utility>
 
+// ntdll's key calls, which take a counted name relative to a parent handle.
+extern "C" {
+NTSTATUS NTAPI NtCreateKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes,
+                           ULONG TitleIndex, PUNICODE_STRING Class, ULONG CreateOptions, PULONG Disposition);
+NTSTATUS NTAPI NtOpenKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes);
 // Deletes the key behind the handle itself; the only way to delete a link
 // rather than the key it points to.
-extern "C" LONG NTAPI NtDeleteKey(HANDLE KeyHandle);
+NTSTATUS NTAPI NtDeleteKey(HANDLE KeyHandle);
+NTSTATUS NTAPI NtQueryKey(HANDLE KeyHandle, int KeyInformationClass, PVOID KeyInformation, ULONG Length,
+                          PULONG ResultLength);
+}
 
 namespace winetest {
 namespace {
@@ -17,6 +26,9 @@ namespace {
 constexpr const wchar_t* kLinkValue = L"SymbolicLinkValue";
 // Longest key name the platform accepts, with room to spare.
 constexpr DWORD kNameCch = 512;
+constexpr int kKeyNameInformation = 3;
+constexpr ULONG kCaseInsensitive = 0x40;  // OBJ_CASE_INSENSITIVE
+constexpr ULONG kOpenLink = 0x100;        // OBJ_OPENLINK
 
 class KeyHandle {
  public:
@@ -29,6 +41,7 @@ class KeyHandle {
     }
   }
   HKEY* out() { return &h_; }
+  HANDLE* outHandle() { return reinterpret_cast<HANDLE*>(&h_); }
   HKEY get() const { return h_; }
 
  private:
@@ -38,6 +51,55 @@ class KeyHandle {
 // Opens the key itself, a link included, never what a link points to.
 LONG OpenNoFollow(const std::wstring& path, REGSAM access, KeyHandle& key) {
   return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, access, key.out());
+}
+
+LONG DosError(NTSTATUS status) { return static_cast<LONG>(RtlNtStatusToDosError(status)); }
+
+struct CountedName {
+  explicit CountedName(const std::wstring& name)
+      : text{static_cast<USHORT>(name.size() * sizeof(wchar_t)), static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+             const_cast<wchar_t*>(name.data())} {}
+  OBJECT_ATTRIBUTES Below(HKEY parent, ULONG attributes) {
+    OBJECT_ATTRIBUTES below{};
+    below.Length = sizeof below;
+    below.RootDirectory = parent;
+    below.ObjectName = &text;
+    below.Attributes = kCaseInsensitive | attributes;
+    return below;
+  }
+  UNICODE_STRING text;
+};
+
+// The key `name` below `parent`, by its counted name; at the root, `name` is
+// a path. `follow` opens what a link points to instead of the link.
+LONG Open(HKEY parent, const std::wstring& name, REGSAM access, bool follow, KeyHandle& key) {
+  if (parent == HKEY_CURRENT_USER) {
+    return RegOpenKeyExW(parent, name.c_str(), follow ? 0 : REG_OPTION_OPEN_LINK, access, key.out());
+  }
+  CountedName counted(name);
+  OBJECT_ATTRIBUTES attributes = counted.Below(parent, follow ? 0 : kOpenLink);
+  return DosError(NtOpenKey(key.outHandle(), access, &attributes));
+}
+
+// The platform's full name of the open key.
+std::wstring FullName(HKEY key) {
+  std::vector<BYTE> buffer(4096);
+  ULONG size = 0;
+  if (NtQueryKey(key, kKeyNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &size) != 0) {
+    ADD_FAILURE() << "NtQueryKey failed";
+    return {};
+  }
+  const auto* info = reinterpret_cast<const ULONG*>(buffer.data());
+  return std::wstring(reinterpret_cast<const wchar_t*>(info + 1), info[0] / sizeof(wchar_t));
+}
+
+// A key is a link when opening it as usual reaches another key, or none.
+bool IsLink(HKEY parent, const std::wstring& name, HKEY self) {
+  KeyHandle followed;
+  if (Open(parent, name, KEY_QUERY_VALUE, true, followed) != ERROR_SUCCESS) {
+    return true;
+  }
+  return FullName(followed.get()) != FullName(self);
 }
 
 std::wstring Child(const std::wstring& path, const std::wstring& name) { return path + L"\\" + name; }
@@ -92,9 +154,11 @@ std::vector<Value> Values(HKEY key) {
   return values;
 }
 
-std::optional<Key> Read(const std::wstring& path, const std::wstring& name) {
+// Reads the key `opened` below `parent` (a counted name, or at the root a
+// path), printed as `path`, under the name `name`.
+std::optional<Key> Read(HKEY parent, const std::wstring& opened, const std::wstring& name, const std::wstring& path) {
   KeyHandle handle;
-  const LONG status = OpenNoFollow(path, KEY_READ, handle);
+  const LONG status = Open(parent, opened, KEY_READ, false, handle);
   if (status == ERROR_FILE_NOT_FOUND) {
     return std::nullopt;
   }
@@ -105,16 +169,17 @@ std::optional<Key> Read(const std::wstring& path, const std::wstring& name) {
   Key key;
   key.name = name;
   key.values = Values(handle.get());
-  for (const Value& value : key.values) {
-    if (value.name == kLinkValue && value.type == REG_LINK) {
-      key.link.assign(reinterpret_cast<const wchar_t*>(value.data.data()), value.data.size() / sizeof(wchar_t));
-    }
-  }
-  if (key.link.empty()) {
-    for (const std::wstring& subkey : SubkeyNames(handle.get())) {
-      if (auto child = Read(Child(path, subkey), subkey)) {
-        key.subkeys.push_back(std::move(*child));
+  if (IsLink(parent, opened, handle.get())) {
+    for (const Value& value : key.values) {
+      if (CompareStringOrdinal(value.name.c_str(), -1, kLinkValue, -1, TRUE) == CSTR_EQUAL) {
+        key.link.assign(reinterpret_cast<const wchar_t*>(value.data.data()), value.data.size() / sizeof(wchar_t));
       }
+    }
+    return key;
+  }
+  for (const std::wstring& subkey : SubkeyNames(handle.get())) {
+    if (auto child = Read(handle.get(), subkey, subkey, Child(path, subkey))) {
+      key.subkeys.push_back(std::move(*child));
     }
   }
   return key;
@@ -193,13 +258,50 @@ LONG SetSecurity(const std::wstring& path, std::vector<BYTE> descriptor) {
   return status;
 }
 
-// Deletes the subkeys of the open key, then the key itself.
-void RemoveOpen(HKEY key, const std::wstring& path) {
-  for (const std::wstring& subkey : SubkeyNames(key)) {
-    RemoveTree(Child(path, subkey));
+// Deletes the key `name` below `parent` (at the root, a path) with its
+// subkeys, each reached through its parent's handle.
+void Remove(HKEY parent, const std::wstring& name, const std::wstring& path) {
+  KeyHandle handle;
+  const LONG status = Open(parent, name, KEY_READ | DELETE, false, handle);
+  if (status == ERROR_FILE_NOT_FOUND) {
+    return;
   }
-  const LONG status = NtDeleteKey(key);
-  EXPECT_EQ(status, 0) << "cannot remove " << Utf8(path);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot open " << Utf8(path) << " to remove it";
+  for (const std::wstring& subkey : SubkeyNames(handle.get())) {
+    Remove(handle.get(), subkey, Child(path, subkey));
+  }
+  EXPECT_EQ(NtDeleteKey(handle.get()), 0) << "cannot remove " << Utf8(path);
+}
+
+bool EnablePrivilege(const wchar_t* name) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+    return false;
+  }
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  const bool enabled = LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid) &&
+                       AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+                       GetLastError() == ERROR_SUCCESS;
+  CloseHandle(token);
+  return enabled;
+}
+
+// A hive file in the platform's text format (as it saves one) holding one
+// key, the hive's root: a link whose value has the given type.
+std::string LinkHive(const std::wstring& target, DWORD type) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n#link\n\"SymbolicLinkValue\"=hex(";
+  text += std::to_string(type);
+  text += "):";
+  const auto* bytes = reinterpret_cast<const BYTE*>(target.data());
+  for (std::size_t i = 0; i < target.size() * sizeof(wchar_t); ++i) {
+    text += i == 0 ? "" : ",";
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 15];
+  }
+  return text + "\n";
 }
 
 }  // namespace
@@ -208,10 +310,15 @@ std::string Utf8(const std::wstring& text) {
   if (text.empty()) {
     return {};
   }
+  std::wstring visible = text;
+  for (wchar_t& unit : visible) {
+    unit = unit == L'\0' ? L'\u2400' : unit;
+  }
   const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(CP_UTF8, 0, visible.data(), static_cast<int>(visible.size()), nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, visible.data(), static_cast<int>(visible.size()), utf8.data(), size, nullptr,
+                      nullptr);
   return utf8;
 }
 
@@ -220,6 +327,24 @@ void CreateKey(const std::wstring& path) {
   const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                                       nullptr, handle.out(), nullptr);
   ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Utf8(path);
+}
+
+void CreateNamed(const std::wstring& path, const std::vector<std::wstring>& names) {
+  KeyHandle parent;
+  LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                nullptr, parent.out(), nullptr);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Utf8(path);
+  std::wstring created = path;
+  for (const std::wstring& name : names) {
+    created = Child(created, name);
+    CountedName counted(name);
+    OBJECT_ATTRIBUTES attributes = counted.Below(parent.get(), 0);
+    KeyHandle child;
+    status =
+        DosError(NtCreateKey(child.outHandle(), KEY_WRITE, &attributes, 0, nullptr, REG_OPTION_NON_VOLATILE, nullptr));
+    ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Utf8(created);
+    std::swap(*parent.out(), *child.out());
+  }
 }
 
 void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data) {
@@ -249,9 +374,31 @@ void CreateLink(const std::wstring& path, const std::wstring& target) {
   ASSERT_EQ(status, ERROR_SUCCESS) << "cannot point " << Utf8(path) << " at " << Utf8(target);
 }
 
+void CreateLinkOfType(const std::wstring& path, const std::wstring& target, DWORD type) {
+  // Loading a hive takes both privileges, which the platform grants but
+  // leaves disabled.
+  ASSERT_TRUE(EnablePrivilege(L"SeRestorePrivilege") && EnablePrivilege(L"SeBackupPrivilege")) << "cannot load hives";
+  wchar_t directory[MAX_PATH];
+  wchar_t file[MAX_PATH];
+  ASSERT_TRUE(GetTempPathW(MAX_PATH, directory) != 0 && GetTempFileNameW(directory, L"lnk", 0, file) != 0);
+  const std::string text = LinkHive(target, type);
+  HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const bool saved = out != INVALID_HANDLE_VALUE &&
+                     WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                     written == text.size();
+  if (out != INVALID_HANDLE_VALUE) {
+    CloseHandle(out);
+  }
+  // The platform reads the whole file at the load and keeps no hold on it.
+  const LONG status = saved ? RegLoadKeyW(HKEY_CURRENT_USER, path.c_str(), file) : ERROR_WRITE_FAULT;
+  DeleteFileW(file);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot load a link at " << Utf8(path);
+}
+
 std::optional<Key> ReadTree(const std::wstring& path) {
   const std::size_t slash = path.rfind(L'\\');
-  return Read(path, slash == std::wstring::npos ? path : path.substr(slash + 1));
+  return Read(HKEY_CURRENT_USER, path, slash == std::wstring::npos ? path : path.substr(slash + 1), path);
 }
 
 std::vector<std::string> Describe(const std::optional<Key>& tree, const std::wstring& path) {
@@ -294,8 +441,9 @@ SavedSecurity Refuse(const std::wstring& path, Refusal refusal) {
   // Everyone keeps WRITE_DAC and WRITE_OWNER, so that Restore can undo it.
   // The owner is granted DELETE whatever the DACL says, so a key that must
   // not be deleted belongs to SYSTEM.
-  const wchar_t* sddl =
-      refusal == Refusal::kUnreadable ? L"O:BAD:(D;;KR;;;WD)(A;;KA;;;WD)" : L"O:SYD:(D;;SD;;;WD)(A;;KA;;;WD)";
+  const wchar_t* sddl = refusal == Refusal::kUnreadable    ? L"O:BAD:(D;;KR;;;WD)(A;;KA;;;WD)"
+                        : refusal == Refusal::kUndeletable ? L"O:SYD:(D;;SD;;;WD)(A;;KA;;;WD)"
+                                                           : L"O:BAD:(D;;0x1;;;WD)(A;;KA;;;WD)";
   const LONG status = SetSecurity(path, Descriptor(sddl));
   EXPECT_EQ(status, ERROR_SUCCESS) << "cannot restrict " << Utf8(path);
   return saved;
@@ -307,14 +455,6 @@ void Restore(const SavedSecurity& saved) {
       << "cannot restore the security of " << Utf8(saved.path) << ": " << status;
 }
 
-void RemoveTree(const std::wstring& path) {
-  KeyHandle handle;
-  const LONG status = OpenNoFollow(path, KEY_READ | DELETE, handle);
-  if (status == ERROR_FILE_NOT_FOUND) {
-    return;
-  }
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot open " << Utf8(path) << " to remove it";
-  RemoveOpen(handle.get(), path);
-}
+void RemoveTree(const std::wstring& path) { Remove(HKEY_CURRENT_USER, path, path); }
 
 }  // namespace winetest

@@ -1,7 +1,9 @@
 // The tests' own view of the real registry under HKEY_CURRENT_USER: building
 // trees, links and access refusals, reading a tree back exactly as the
 // platform lists it, and removing whatever a test left, links and refusals
-// included. Nothing here follows a registry link.
+// included. Nothing here follows a registry link, and below a path's first
+// key every key is reached by its parent's handle and its counted name, so
+// names holding NUL units are read and removed like any others.
 #pragma once
 
 #include <windows.h>
@@ -20,7 +22,9 @@ struct Value {
 
 struct Key {
   std::wstring name;
-  // The native path a link key points to; empty for an ordinary key.
+  // The data of a link key's SymbolicLinkValue, whatever its type: the
+  // native path it points to. Empty for an ordinary key, even one that
+  // carries a value of that name.
   std::wstring link;
   std::vector<Value> values;
   // In the order the platform lists them; a link's are never read.
@@ -29,6 +33,9 @@ struct Key {
 
 // Paths are relative to HKEY_CURRENT_USER.
 void CreateKey(const std::wstring& path);
+// Creates `path`, then each of `names` below the one before, by handle and
+// counted name: names may hold NUL units, which no path can carry.
+void CreateNamed(const std::wstring& path, const std::vector<std::wstring>& names);
 void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data);
 void SetDword(const std::wstring& path, const std::wstring& name, DWORD data);
 
@@ -37,11 +44,16 @@ void SetDword(const std::wstring& path, const std::wstring& name, DWORD data);
 std::wstring NativePath(const std::wstring& path);
 // Creates `path` as a link whose SymbolicLinkValue is `target`, a native path.
 void CreateLink(const std::wstring& path, const std::wstring& target);
+// The same, with a SymbolicLinkValue of another type than REG_LINK, which the
+// platform follows all the same but lets no one set on a link: the link is
+// loaded from a hive file. `path` must be absent.
+void CreateLinkOfType(const std::wstring& path, const std::wstring& target, DWORD type);
 
 // The key at `path` and everything below it, or nothing when it is absent.
 std::optional<Key> ReadTree(const std::wstring& path);
 // The tree as one line per key, depth-first in listed order, each naming
-// the key's path, link target and values: what comparisons print.
+// the key's path, link target and values: what comparisons print. NUL units
+// show as U+2400, a character no key here has.
 std::vector<std::string> Describe(const std::optional<Key>& tree, const std::wstring& path);
 
 // The lines of `expected` missing from `actual`, then those of `actual`
@@ -53,6 +65,9 @@ enum class Refusal {
   kUnreadable,
   // Owned by SYSTEM, and Everyone is denied DELETE.
   kUndeletable,
+  // Everyone is denied KEY_QUERY_VALUE alone, on a link the link key itself:
+  // the right the walk's link check opens it with.
+  kUnqueryable,
 };
 
 // A key's owner and DACL as they were before a refusal.
@@ -70,6 +85,7 @@ void Restore(const SavedSecurity& saved);
 // themselves rather than what they point to. Absent keys are fine.
 void RemoveTree(const std::wstring& path);
 
+// With NUL units shown as U+2400.
 std::string Utf8(const std::wstring& text);
 
 }  // namespace winetest
