@@ -1,10 +1,9 @@
-// Entry point: deletes the fixed key tree and reports the result.
+// Entry point: sets up standard output once, then deletes the fixed key
+// tree and reports the result.
+#include "app/report.h"
 #include "platform/platform.h"
-#include "regtree/regdelnode.h"
 
 namespace {
-
-const WCHAR* const kTargetPath = WSTR("Software\\TestDir");
 
 // The runtime leaves a character device (a console, NUL) unbuffered, so each
 // line would be a write of its own: on a console, a round trip to the
@@ -20,8 +19,5 @@ char g_stdoutBuffer[64 * 1024];
 int wmain(int /*argc*/, WCHAR* /*argv*/[], WCHAR* /*envp*/[]) {
   // Should the runtime refuse the block, the lines still go out, one write each.
   setvbuf(stdout, g_stdoutBuffer, _IOFBF, sizeof g_stdoutBuffer);
-  const BOOL bResult = RegDelnode(HKEY_CURRENT_USER, kTargetPath);
-  wprintf(WSTR("RegDelnode() returns %d\n"), bResult);
-  // The outcome is told by the result line alone.
-  return 0;
+  return DeleteTargetAndReport();
 }

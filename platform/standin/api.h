@@ -45,11 +45,8 @@ struct FILETIME {
 #define ERROR_KEY_DELETED 1018
 
 #define KEY_QUERY_VALUE 0x0001
-#define KEY_SET_VALUE 0x0002
-#define KEY_CREATE_SUB_KEY 0x0004
 #define KEY_ENUMERATE_SUB_KEYS 0x0008
 #define KEY_NOTIFY 0x0010
-#define KEY_CREATE_LINK 0x0020
 #define DELETE 0x00010000
 #define READ_CONTROL 0x00020000
 #define KEY_READ (READ_CONTROL | KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | KEY_NOTIFY)
@@ -59,11 +56,9 @@ struct FILETIME {
 #define REG_SZ 1
 #define REG_LINK 6
 
-// Predefined roots are fixed handle values, as on Windows.
-#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000U)))
+// The one root the product names, a fixed handle value as on Windows. The
+// stand-in keeps no other: a program naming another fails to build here.
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001U)))
-#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000002U)))
-#define HKEY_USERS (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000003U)))
 
 LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, HKEY* phkResult);

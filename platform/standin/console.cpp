@@ -1,4 +1,5 @@
-// The stand-in's lstrlenW and wide console output.
+// The stand-in's lstrlenW and wide console output: to standard output, or
+// into the buffer a test installed to capture it.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -50,9 +51,8 @@ int wprintf(const WCHAR* format, ...) {
   va_start(args, format);
   const std::u16string text = Format(format, &args);
   va_end(args);
-  auto& state = standin::detail::GetState();
-  if (state.capturing) {
-    state.captured += text;
+  if (std::u16string* sink = standin::detail::GetState().console) {
+    *sink += text;
   } else {
     const std::string bytes = standin::detail::ToUtf8(text);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {

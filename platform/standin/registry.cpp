@@ -1,7 +1,7 @@
-// The stand-in registry: keys in memory under each predefined root, a handle
-// table, and the five registry functions the product calls. Every call goes
-// through one gate that numbers it, runs the test hooks, applies injected
-// faults and records it in the trace.
+// The stand-in registry: keys in memory under HKEY_CURRENT_USER, a handle
+// table, and the five registry functions the product calls. Each call is
+// described to the gate when a test has installed one, which may answer it
+// instead of letting it run.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -81,55 +81,22 @@ Target Locate(HKEY hKey, LPCWSTR lpSubKey) {
   return t;
 }
 
-void DescribeHandle(HKEY hKey, Call& call) {
+// A call on a handle names the key the handle was opened on.
+Request OnHandle(Operation op, HKEY hKey) {
+  Request request;
+  request.op = op;
   if (Handle* h = FindHandle(hKey)) {
-    call.root = h->root;
-    call.path = h->path;
-    call.access = h->access;
+    request.root = h->root;
+    request.path = h->path;
+    request.access = h->access;
   }
-}
-
-bool Matches(const Fault& fault, const Call& call) {
-  if (fault.op && *fault.op != call.op) {
-    return false;
-  }
-  if (fault.path && Fold(JoinPath(u"", *fault.path)) != Fold(call.path)) {
-    return false;
-  }
-  return call.number >= fault.fromCall;
+  return request;
 }
 
 template <typename Body>
-LONG Gate(Call call, Body&& body) {
-  State& s = GetState();
-  call.number = ++s.calls;
-  if (s.before) {
-    s.before(call);
-  }
-  LONG status = ERROR_SUCCESS;
-  bool injected = false;
-  for (auto it = s.faults.begin(); it != s.faults.end(); ++it) {
-    if (Matches(*it, call)) {
-      status = it->status;
-      injected = true;
-      if (it->once) {
-        s.faults.erase(it);
-      }
-      break;
-    }
-  }
-  if (!injected) {
-    status = body(call);
-  }
-  call.status = status;
-  call.injected = injected;
-  if (s.tracing) {
-    s.trace.push_back(call);
-  }
-  if (s.after) {
-    s.after(call);
-  }
-  return status;
+LONG Carry(Request& request, const Body& body) {
+  const Gate gate = GetState().gate;
+  return gate == nullptr ? body(request) : gate(request, CallBody(body));
 }
 
 // A link is followed by resolving its target from its own root; chains of
@@ -172,25 +139,20 @@ bool DeleteNode(const std::shared_ptr<Node>& node) {
   }
   parent->children.erase(Fold(node->name));
   node->deleted = true;
-  TouchNode(*parent);
   return true;
 }
 
-void TouchNode(Node& node) { node.lastWrite = ++GetState().clock; }
-
 }  // namespace standin::detail
 
-using standin::Call;
-using standin::Op;
 using namespace standin::detail;
 
 LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   Target t = Locate(hKey, lpSubKey);
-  Call call;
-  call.op = Op::DeleteKey;
-  call.root = t.root;
-  call.path = t.path;
-  return Gate(call, [&](Call&) -> LONG {
+  Request request;
+  request.op = Operation::DeleteKey;
+  request.root = t.root;
+  request.path = t.path;
+  return Carry(request, [&](Request&) -> LONG {
     if (t.status != ERROR_SUCCESS) {
       return t.status;
     }
@@ -210,13 +172,13 @@ LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, HKEY* phkResult) {
   Target t = Locate(hKey, lpSubKey);
-  Call call;
-  call.op = Op::OpenKey;
-  call.root = t.root;
-  call.path = t.path;
-  call.options = ulOptions;
-  call.access = samDesired;
-  return Gate(call, [&](Call&) -> LONG {
+  Request request;
+  request.op = Operation::OpenKey;
+  request.root = t.root;
+  request.path = t.path;
+  request.options = ulOptions;
+  request.access = samDesired;
+  return Carry(request, [&](Request&) -> LONG {
     if (phkResult == nullptr) {
       return ERROR_INVALID_PARAMETER;
     }
@@ -245,11 +207,9 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
 
 LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved, LPWSTR lpClass,
                    DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
-  Call call;
-  call.op = Op::EnumKey;
-  call.index = dwIndex;
-  DescribeHandle(hKey, call);
-  return Gate(call, [&](Call& c) -> LONG {
+  Request request = OnHandle(Operation::EnumKey, hKey);
+  request.index = dwIndex;
+  return Carry(request, [&](Request& r) -> LONG {
     Handle* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
@@ -280,20 +240,17 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DW
       *lpcchClass = 0;
     }
     if (lpftLastWriteTime != nullptr) {
-      lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(child.lastWrite);
-      lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(child.lastWrite >> 32);
+      *lpftLastWriteTime = FILETIME{0, 0};  // no clock is kept: nothing reads it
     }
-    c.name = child.name;
+    r.name = child.name;
     return ERROR_SUCCESS;
   });
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
-  Call call;
-  call.op = Op::QueryValue;
-  call.name = lpValueName != nullptr ? lpValueName : u"";
-  DescribeHandle(hKey, call);
-  return Gate(call, [&](Call&) -> LONG {
+  Request request = OnHandle(Operation::QueryValue, hKey);
+  request.name = lpValueName != nullptr ? lpValueName : u"";
+  return Carry(request, [&](Request&) -> LONG {
     Handle* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
@@ -327,10 +284,8 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* 
 }
 
 LONG RegCloseKey(HKEY hKey) {
-  Call call;
-  call.op = Op::CloseKey;
-  DescribeHandle(hKey, call);
-  return Gate(call, [&](Call&) -> LONG {
+  Request request = OnHandle(Operation::CloseKey, hKey);
+  return Carry(request, [&](Request&) -> LONG {
     if (IsPredefined(hKey)) {
       return ERROR_SUCCESS;
     }

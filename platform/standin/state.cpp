@@ -8,18 +8,10 @@ namespace {
 
 constexpr char16_t kSeparator = u'\\';
 
-std::shared_ptr<Node> NewRoot() { return std::make_shared<Node>(); }
-
 }  // namespace
 
 State& GetState() {
-  static State state = [] {
-    State s;
-    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS}) {
-      s.roots[reinterpret_cast<std::uintptr_t>(root)] = NewRoot();
-    }
-    return s;
-  }();
+  static State state;
   return state;
 }
 
@@ -64,10 +56,7 @@ std::u16string JoinPath(const std::u16string& base, const std::u16string& sub) {
   return joined;
 }
 
-std::shared_ptr<Node> RootNode(HKEY root) {
-  auto& roots = GetState().roots;
-  const auto found = roots.find(reinterpret_cast<std::uintptr_t>(root));
-  return found == roots.end() ? nullptr : found->second;
-}
+// The product and its tests name only this root.
+std::shared_ptr<Node> RootNode(HKEY root) { return root == HKEY_CURRENT_USER ? GetState().currentUser : nullptr; }
 
 }  // namespace standin::detail

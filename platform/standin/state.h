@@ -1,16 +1,16 @@
 // Internal state of the stand-in registry, shared by its implementation and
-// its test-only interface. Not for product code.
+// its test-only part. Not for product code. The one seam to the test-only
+// part is State::gate: product builds leave it null and keep no record of
+// their calls.
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/standin/api.h"
-#include "platform/standin/testing.h"
 
 namespace standin::detail {
 
@@ -21,7 +21,6 @@ struct Node {
   std::weak_ptr<Node> parent;
   std::map<std::u16string, std::shared_ptr<Node>> children;
   std::map<std::u16string, DWORD> valueTypes;  // folded value name -> type
-  std::uint64_t lastWrite = 0;
   bool deleted = false;
   bool isLink = false;
   DWORD linkValueType = REG_LINK;
@@ -33,25 +32,50 @@ struct Node {
 struct Handle {
   std::shared_ptr<Node> node;
   HKEY root = nullptr;
-  std::u16string path;  // as resolved when opened, for the trace and hooks
+  std::u16string path;  // as resolved when opened: the base of relative paths
   REGSAM access = 0;
   bool open = false;
 };
 
+enum class Operation { DeleteKey, OpenKey, EnumKey, QueryValue, CloseKey };
+
+// A registry call as it reaches the stand-in. `path` is the key it names,
+// relative to `root`: the path passed for delete and open, the opened key's
+// path for calls on a handle.
+struct Request {
+  Operation op = Operation::DeleteKey;
+  HKEY root = nullptr;
+  std::u16string path;
+  DWORD options = 0;
+  REGSAM access = 0;
+  DWORD index = 0;
+  std::u16string name;  // the value queried, or the subkey an enumeration listed
+};
+
+// A call's own work, passed to the gate by reference: no copy, no allocation.
+class CallBody {
+ public:
+  template <typename Body>
+  explicit CallBody(const Body& body)
+      : body_(&body), run_([](const void* b, Request& r) -> LONG { return (*static_cast<const Body*>(b))(r); }) {}
+
+  LONG operator()(Request& request) const { return run_(body_, request); }
+
+ private:
+  const void* body_;
+  LONG (*run_)(const void*, Request&);
+};
+
+// Carries out a call through `body`, or answers it with a status of its own.
+using Gate = LONG (*)(Request& request, const CallBody& body);
+
 struct State {
-  std::map<std::uintptr_t, std::shared_ptr<Node>> roots;
+  std::shared_ptr<Node> currentUser = std::make_shared<Node>();
   std::vector<Handle> handles;
   std::vector<std::size_t> freeHandles;
   std::size_t openHandles = 0;
-  std::uint64_t clock = 0;
-  std::uint64_t calls = 0;
-  std::vector<Call> trace;
-  bool tracing = true;
-  std::vector<Fault> faults;
-  CallHook before;
-  CallHook after;
-  bool capturing = false;
-  std::u16string captured;
+  Gate gate = nullptr;                // null: every call just runs
+  std::u16string* console = nullptr;  // null: wprintf writes to standard output
 };
 
 State& GetState();
@@ -64,6 +88,7 @@ std::vector<std::u16string> SplitPath(const std::u16string& path);
 // The components of both paths, in order, joined by single backslashes.
 std::u16string JoinPath(const std::u16string& base, const std::u16string& sub);
 
+// The root's top node; null for any handle that is not a root we keep.
 std::shared_ptr<Node> RootNode(HKEY root);
 
 // Resolves a path below a node. Links met on the way are followed; the last
@@ -73,8 +98,5 @@ std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16
 // Unlinks a node from its parent and marks it deleted, so open handles to it
 // see ERROR_KEY_DELETED. False for a root.
 bool DeleteNode(const std::shared_ptr<Node>& node);
-
-// Moves a key's last-write time forward.
-void TouchNode(Node& node);
 
 }  // namespace standin::detail

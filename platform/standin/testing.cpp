@@ -1,6 +1,10 @@
-// Test-only interface of the stand-in registry.
+// Test-only interface of the stand-in registry, and what stands behind it:
+// the gate that numbers every call, runs the hooks, applies the faults and
+// records the trace, and the console capture. None of it is in the library
+// the product links.
 #include "platform/standin/testing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/standin/state.h"
@@ -13,6 +17,89 @@ using detail::Node;
 
 constexpr std::size_t kMaxNameLength = 255;
 
+// Everything a test can set or read about the calls and the console.
+struct Machinery {
+  std::uint64_t calls = 0;
+  std::vector<Call> trace;
+  bool tracing = false;
+  std::vector<Fault> faults;
+  CallHook before;
+  CallHook after;
+  std::u16string captured;
+};
+
+Machinery& Machine() {
+  static Machinery machinery;
+  return machinery;
+}
+
+Op OpOf(detail::Operation op) {
+  switch (op) {
+    case detail::Operation::DeleteKey:
+      return Op::DeleteKey;
+    case detail::Operation::OpenKey:
+      return Op::OpenKey;
+    case detail::Operation::EnumKey:
+      return Op::EnumKey;
+    case detail::Operation::QueryValue:
+      return Op::QueryValue;
+    case detail::Operation::CloseKey:
+      return Op::CloseKey;
+  }
+  return Op::DeleteKey;
+}
+
+bool Matches(const Fault& fault, const Call& call) {
+  if (fault.op && *fault.op != call.op) {
+    return false;
+  }
+  if (fault.path && detail::Fold(detail::JoinPath(u"", *fault.path)) != detail::Fold(call.path)) {
+    return false;
+  }
+  return call.number >= fault.fromCall;
+}
+
+LONG Observe(detail::Request& request, const detail::CallBody& body) {
+  Machinery& m = Machine();
+  Call call;
+  call.number = ++m.calls;
+  call.op = OpOf(request.op);
+  call.root = request.root;
+  call.path = request.path;
+  call.options = request.options;
+  call.access = request.access;
+  call.index = request.index;
+  call.name = request.name;
+  if (m.before) {
+    m.before(call);
+  }
+  // Looked up after the hook, which may add or clear faults.
+  const auto fault = std::find_if(m.faults.begin(), m.faults.end(), [&](const Fault& f) { return Matches(f, call); });
+  call.injected = fault != m.faults.end();
+  if (call.injected) {
+    call.status = fault->status;
+    if (fault->once) {
+      m.faults.erase(fault);
+    }
+  } else {
+    call.status = body(request);
+    call.name = request.name;
+  }
+  if (m.tracing) {
+    m.trace.push_back(call);
+  }
+  if (m.after) {
+    m.after(call);
+  }
+  return call.status;
+}
+
+// In place before main, so that a test program's every call is numbered.
+[[maybe_unused]] const bool kGateInstalled = [] {
+  GetState().gate = &Observe;
+  return true;
+}();
+
 bool ValidName(const std::u16string& name) { return !name.empty() && name.size() <= kMaxNameLength; }
 
 // The child of that name, created if missing.
@@ -22,8 +109,6 @@ std::shared_ptr<Node> Child(const std::shared_ptr<Node>& node, const std::u16str
     slot = std::make_shared<Node>();
     slot->name = name;
     slot->parent = node;
-    detail::TouchNode(*slot);
-    detail::TouchNode(*node);
   }
   return slot;
 }
@@ -85,20 +170,13 @@ const char* OpName(Op op) {
 
 void Reset() {
   detail::State& s = GetState();
-  for (auto& root : s.roots) {
-    RemoveBelow(root.second);
-  }
+  RemoveBelow(s.currentUser);
   s.handles.clear();
   s.freeHandles.clear();
   s.openHandles = 0;
-  s.calls = 0;
-  s.trace.clear();
-  s.tracing = true;
-  s.faults.clear();
-  s.before = nullptr;
-  s.after = nullptr;
-  s.capturing = false;
-  s.captured.clear();
+  s.gate = &Observe;
+  s.console = nullptr;
+  Machine() = Machinery();
 }
 
 bool CreateKey(HKEY root, const std::u16string& path) { return Create(root, path) != nullptr; }
@@ -175,27 +253,27 @@ std::vector<std::u16string> ListTree(HKEY root, const std::u16string& path) {
 
 std::size_t OpenHandleCount() { return GetState().openHandles; }
 
-void AddFault(const Fault& fault) { GetState().faults.push_back(fault); }
-void ClearFaults() { GetState().faults.clear(); }
+void AddFault(const Fault& fault) { Machine().faults.push_back(fault); }
+void ClearFaults() { Machine().faults.clear(); }
 
-void SetBeforeHook(CallHook hook) { GetState().before = std::move(hook); }
-void SetAfterHook(CallHook hook) { GetState().after = std::move(hook); }
+void SetBeforeHook(CallHook hook) { Machine().before = std::move(hook); }
+void SetAfterHook(CallHook hook) { Machine().after = std::move(hook); }
 
-const std::vector<Call>& Trace() { return GetState().trace; }
-void ClearTrace() { GetState().trace.clear(); }
-void SetTracing(bool on) { GetState().tracing = on; }
-std::uint64_t CallCount() { return GetState().calls; }
+const std::vector<Call>& Trace() { return Machine().trace; }
+void ClearTrace() { Machine().trace.clear(); }
+void SetTracing(bool on) { Machine().tracing = on; }
+std::uint64_t CallCount() { return Machine().calls; }
 
 void StartCapture() {
-  GetState().capturing = true;
-  GetState().captured.clear();
+  Machine().captured.clear();
+  GetState().console = &Machine().captured;
 }
 
-std::u16string TakeCapture() { return std::exchange(GetState().captured, std::u16string()); }
+std::u16string TakeCapture() { return std::exchange(Machine().captured, std::u16string()); }
 
 void StopCapture() {
-  GetState().capturing = false;
-  GetState().captured.clear();
+  GetState().console = nullptr;
+  Machine().captured.clear();
 }
 
 }  // namespace standin

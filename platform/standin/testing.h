@@ -48,7 +48,8 @@ struct Fault {
 
 using CallHook = std::function<void(const Call&)>;
 
-// Empties every root and clears handles, trace, faults, hooks and capture.
+// Empties the registry and clears handles, trace, faults, hooks and capture;
+// turns tracing off.
 void Reset();
 
 // Creates the key and any missing parents (through links). False for an
@@ -88,7 +89,8 @@ void SetAfterHook(CallHook hook);
 
 const std::vector<Call>& Trace();
 void ClearTrace();
-// Tracing is on after Reset; benchmarks turn it off to keep memory flat.
+// Off after Reset, so that long runs keep memory flat: a test that reads the
+// trace turns it on. Calls are numbered and hooked either way.
 void SetTracing(bool on);
 std::uint64_t CallCount();
 

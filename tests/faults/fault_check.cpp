@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/report.h"
 #include "regtree/delete_tree.h"
 #include "tests/native/walk_support.h"
 
@@ -340,11 +341,10 @@ std::optional<BOOL> ResultFromLastLine(const std::vector<std::string>& lines) {
   return std::nullopt;
 }
 
+// The program's job as wmain runs it, without the entry's one-time set-up
+// of standard output, which may not be redone on a stream in use.
 void RunProgram(WalkRun& run) {
-  WCHAR program[] = u"regdel";
-  WCHAR* argv[] = {program, nullptr};
-  WCHAR* envp[] = {nullptr};
-  run.exitCode = wmain(1, argv, envp);
+  run.exitCode = DeleteTargetAndReport();
   run.lines = walktest::SplitLines(standin::TakeCapture());
   run.result = ResultFromLastLine(run.lines);
 }
@@ -436,7 +436,7 @@ std::string Describe(const std::vector<Problem>& problems) {
   return text;
 }
 
-const char* EntryName(Entry entry) { return entry == Entry::Program ? "wmain" : "DeleteKeyAndSubkeys"; }
+const char* EntryName(Entry entry) { return entry == Entry::Program ? "program" : "DeleteKeyAndSubkeys"; }
 
 std::uint64_t BudgetFor(std::size_t keys) {
   // A level makes at most eight calls of its own and one enumeration per
@@ -451,6 +451,7 @@ WalkRun Execute(const World& world, Entry entry, std::uint64_t budget, const sta
   run.handlesBefore = standin::OpenHandleCount();
   run.treeBefore = standin::ListTree(HKEY_CURRENT_USER, world.target);
   run.outsideBefore = OutsideKeys(world);
+  standin::SetTracing(true);
   standin::ClearTrace();
   standin::StartCapture();
 

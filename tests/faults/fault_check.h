@@ -36,7 +36,7 @@ struct World {
   bool concurrent = false;                 // another process may change the tree
 };
 
-// The program's wmain, or the worker on a guarded path buffer.
+// The program's job (what wmain runs), or the worker on a guarded path buffer.
 enum class Entry { Program, Worker };
 
 const char* EntryName(Entry entry);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -221,6 +223,7 @@ TEST_F(StandinTest, LinkValueOfAnyTypeIsStillFollowed) {
 TEST_F(StandinTest, FaultsMatchByOperationPathAndCallNumber) {
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"f\\a"));
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"f\\b"));
+  standin::SetTracing(true);
   standin::AddFault({standin::Op::DeleteKey, u"F\\A", 0, true, ERROR_ACCESS_DENIED});
   standin::AddFault({standin::Op::DeleteKey, std::nullopt, 4, false, ERROR_FILE_NOT_FOUND});
   EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"f\\a"), ERROR_ACCESS_DENIED);   // call 1: by path, once
@@ -234,6 +237,42 @@ TEST_F(StandinTest, FaultsMatchByOperationPathAndCallNumber) {
   EXPECT_TRUE(standin::Trace()[0].injected);
   EXPECT_FALSE(standin::Trace()[1].injected);
   EXPECT_EQ(standin::Trace()[2].path, u"f");
+}
+
+// Off by default, tracing still leaves every call numbered and hooked.
+TEST_F(StandinTest, TracingIsOffAfterResetButCallsAreStillCounted) {
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"t"));
+  std::uint64_t hooked = 0;
+  standin::SetAfterHook([&hooked](const standin::Call& call) { hooked = call.number; });
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"absent"), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(standin::Trace().empty());
+  EXPECT_EQ(standin::CallCount(), 1U);
+  EXPECT_EQ(hooked, 1U);
+  standin::SetTracing(true);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"t"), ERROR_SUCCESS);
+  ASSERT_EQ(standin::Trace().size(), 1U);
+  EXPECT_EQ(standin::Trace()[0].number, 2U);
+  EXPECT_EQ(standin::Trace()[0].path, u"t");
+  EXPECT_EQ(hooked, 2U);
+  standin::Reset();
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"t"), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(standin::Trace().empty());
+  EXPECT_EQ(standin::CallCount(), 1U);
+}
+
+// Until a test captures it, the console is standard output; a capture ends
+// when stopped.
+TEST_F(StandinTest, ConsoleIsStandardOutputUnlessCaptured) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(wprintf(u"out\n"), 4);
+  standin::StartCapture();
+  EXPECT_EQ(wprintf(u"in\n"), 3);
+  EXPECT_EQ(standin::TakeCapture(), u"in\n");
+  standin::StopCapture();
+  EXPECT_EQ(wprintf(u"out again\n"), 10);
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "out\nout again\n");
+  EXPECT_TRUE(standin::TakeCapture().empty());
 }
 
 TEST_F(StandinTest, WprintfFormatsWhatTheProductPrints) {

@@ -50,6 +50,7 @@ void Append(std::vector<std::string>& lines, const std::vector<std::string>& mor
 
 void WalkTest::SetUp() {
   standin::Reset();
+  standin::SetTracing(true);  // the tests read which calls the walk made
   standin::StartCapture();
 }
 
