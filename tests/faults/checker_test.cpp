@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/faults/fault_check.h"
-#include "tests/native/walk_support.h"
+#include "tests/faults/report.h"
+#include "tests/faults/rules.h"
+#include "tests/faults/walk_run.h"
+#include "tests/support/console.h"
+#include "tests/support/paths.h"
+#include "tests/support/standin_walk.h"
 
 namespace faulttest {
 namespace {
@@ -16,9 +21,8 @@ namespace {
 using standin::Call;
 using standin::Fault;
 using standin::Op;
-using walktest::kTarget;
-
-std::u16string Under(const std::u16string& rest) { return kTarget + u"\\" + rest; }
+using support::kTarget;
+using support::Under;
 
 // "a" goes, "b\c" is refused; the refusal climbs through "b" and the target.
 const TreeSpec kTree{{Under(u"a"), Under(u"b\\c")}, {}, {}, {}};
@@ -51,12 +55,14 @@ struct Mutation {
   std::function<void(WalkRun& run, World& world)> apply;
 };
 
+void PrintTo(const Mutation& mutation, std::ostream* out) { *out << mutation.name; }
+
 const Mutation kMutations[] = {
     {"a line left out", Rule::Lines, [](WalkRun& run, World&) { run.lines.erase(run.lines.begin() + 3); }},
     {"two lines swapped", Rule::Lines, [](WalkRun& run, World&) { std::swap(run.lines[2], run.lines[3]); }},
     {"a wrong status in a refusal", Rule::Lines,
      [](WalkRun& run, World&) {
-       run.lines[FindLine(run, walktest::FirstRefused(ERROR_ACCESS_DENIED))] = walktest::FirstRefused(2);
+       run.lines[FindLine(run, support::FirstRefused(ERROR_ACCESS_DENIED))] = support::FirstRefused(2);
      }},
     {"a line after the result line", Rule::Lines, [](WalkRun& run, World&) { run.lines.push_back("Trying again.."); }},
     {"a result line that disagrees with the last step", Rule::Lines,
@@ -70,7 +76,7 @@ const Mutation kMutations[] = {
        auto last = std::find_if(run.trace.rbegin(), run.trace.rend(),
                                 [](const Call& c) { return c.op == Op::DeleteKey && c.path == Under(u"b"); });
        last->status = ERROR_SUCCESS;
-       NthLine(run, walktest::kFinalFailed, 1) = walktest::kFinalOk;
+       NthLine(run, support::kFinalFailed, 1) = support::kFinalOk;
      }},
     {"a status the call did not return", Rule::Lines,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, kTarget)].status = ERROR_FILE_NOT_FOUND; }},
@@ -165,7 +171,9 @@ TEST(CheckerModel, ChainsReachableAndNotAsTheBufferAllows) {
       path += u"\\c";
       tree.push_back(path);
     }
-    EXPECT_EQ(FaultFreeLeftovers(world, true, tree).size(), depth == 251 ? 0U : tree.size()) << depth;
+    const FaultFreeRun model = ModelRunOn(world, true, tree);
+    EXPECT_EQ(model.targetLeft, depth != 251) << depth;
+    EXPECT_EQ(model.left.size(), depth == 251 ? 0U : tree.size()) << depth;
   }
 }
 
@@ -184,7 +192,7 @@ TEST(CheckerModel, KeysTheWalkMayNotTouchStopTheirParentsLoop) {
   };
   for (const Row& row : rows) {
     const std::vector<std::u16string> tree = {Under(u"a"), row.stop, row.stop + u"\\inner", Under(u"z")};
-    EXPECT_EQ(FaultFreeLeftovers(row.world, true, tree),
+    EXPECT_EQ(ModelRunOn(row.world, true, tree).left,
               (std::vector<std::u16string>{row.stop, row.stop + u"\\inner", Under(u"z")}))
         << row.what;
   }
@@ -192,7 +200,7 @@ TEST(CheckerModel, KeysTheWalkMayNotTouchStopTheirParentsLoop) {
   World unreadableLeaf;
   unreadableLeaf.target = kTarget;
   unreadableLeaf.unreadable = {Under(u"m")};
-  EXPECT_TRUE(FaultFreeLeftovers(unreadableLeaf, true, {Under(u"a"), Under(u"m"), Under(u"z")}).empty());
+  EXPECT_TRUE(ModelRunOn(unreadableLeaf, true, {Under(u"a"), Under(u"m"), Under(u"z")}).left.empty());
 }
 
 }  // namespace

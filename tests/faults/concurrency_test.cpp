@@ -5,20 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/faults/fault_check.h"
-#include "tests/native/walk_support.h"
+#include "tests/faults/fault_case.h"
+#include "tests/faults/report.h"
+#include "tests/faults/rules.h"
+#include "tests/support/paths.h"
+#include "tests/support/standin_walk.h"
 
 namespace faulttest {
 namespace {
 
 using standin::Call;
 using standin::Op;
-using walktest::kTarget;
-
-std::u16string Under(const std::u16string& rest) { return kTarget + u"\\" + rest; }
+using support::kTarget;
+using support::Under;
 
 const TreeSpec kTree{{Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h")}, {}, {}, {}};
 
@@ -29,6 +32,8 @@ struct Actor {
   bool after;  // after the call instead of before it
   std::function<bool(const Call& call)> act;
 };
+
+void PrintTo(const Actor& actor, std::ostream* out) { *out << actor.name; }
 
 std::u16string FlippedCase(std::u16string name) {
   for (char16_t& c : name) {
@@ -75,7 +80,7 @@ Outcome RunWithActor(const Actor& actor, std::uint64_t k, Entry entry) {
   Outcome out;
   World world;
   if (!Build(kTree, world)) {
-    out.problems.push_back({Rule::Lines, "the stand-in refused to build the tree"});
+    out.problems.push_back({Rule::Setup, "the stand-in refused to build the tree"});
     return out;
   }
   world.concurrent = true;

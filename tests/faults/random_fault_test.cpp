@@ -12,15 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/faults/fault_check.h"
-#include "tests/native/walk_support.h"
+#include "tests/faults/fault_case.h"
+#include "tests/faults/report.h"
+#include "tests/support/paths.h"
+#include "tests/support/standin_walk.h"
+#include "tests/support/walk_rules.h"
 
 namespace faulttest {
 namespace {
 
 using standin::Fault;
 using standin::Op;
-using walktest::kTarget;
+using support::kTarget;
 
 constexpr std::uint64_t kDefaultSeed = 20261221;
 // Sanitized builds run slower and take the first cases only.
@@ -37,7 +40,6 @@ constexpr std::uint64_t kDefaultCases = 160;
 #endif
 constexpr std::uint64_t kCoverageCases = 50;
 constexpr std::size_t kMaxName = 255;
-constexpr std::size_t kBufferCch = 520;
 constexpr std::size_t kDeepestPath = 800;
 
 std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {
@@ -56,17 +58,6 @@ class Rng {
  private:
   std::mt19937_64 engine_;
 };
-
-// The stand-in's case folding (ASCII and Latin-1 letters), to keep sibling
-// names distinct.
-std::u16string Folded(std::u16string name) {
-  for (char16_t& c : name) {
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
-      c = static_cast<char16_t>(c - 0x20);
-    }
-  }
-  return name;
-}
 
 void AppendCharacter(Rng& rng, std::u16string& name, std::size_t room) {
   const auto pick = rng.Below(100);
@@ -155,7 +146,8 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
       }
     }
     std::u16string name = RandomName(rng, longPercent);
-    if (!nodes[parent].childNames.insert(Folded(name)).second) {
+    // Sibling names stay distinct as the stand-in compares them.
+    if (!nodes[parent].childNames.insert(support::Folded(name)).second) {
       continue;
     }
     hasChildren[parent] = true;
@@ -168,7 +160,7 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
   }
 
   const std::uint64_t linkPercent = rng.Percent(50) ? 1 + rng.Below(8) : 0;
-  const std::u16string linkTargets[] = {kOutsideTree, kOutsideLeaf, walktest::kSentinels[0], kNowhere};
+  const std::u16string linkTargets[] = {kOutsideTree, kOutsideLeaf, support::kSentinels[0], kNowhere};
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     out.paths.push_back(nodes[i].path);
     out.longestPath = std::max(out.longestPath, nodes[i].path.size());
@@ -251,7 +243,7 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
     const Entry entry = seed % 2 == 0 ? Entry::Program : Entry::Worker;
     const CaseResult result = RunCase(c.spec, c.faults, entry);
     log.Add(CaseText(seed, c) + ", " + EntryName(entry), result.problems);
-    pastBuffer += c.longestPath >= kBufferCch ? 1U : 0U;
+    pastBuffer += c.longestPath >= support::kPathCch ? 1U : 0U;
     withLinks += c.spec.links.empty() ? 0U : 1U;
     fullNames += c.longestName == kMaxName ? 1U : 0U;
     outsideBmp += c.outsideBmp ? 1U : 0U;

@@ -3,25 +3,30 @@
 // against the walk's rules, then followed by a fault-free run.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/faults/fault_check.h"
-#include "tests/native/walk_support.h"
+#include "tests/faults/fault_case.h"
+#include "tests/faults/report.h"
+#include "tests/faults/rules.h"
+#include "tests/support/paths.h"
+#include "tests/support/standin_walk.h"
 
 namespace faulttest {
 namespace {
 
 using standin::Fault;
 using standin::Op;
-using walktest::kTarget;
-
-std::u16string Under(const std::u16string& rest) { return kTarget + u"\\" + rest; }
+using support::kTarget;
+using support::Under;
 
 struct TreeCase {
   const char* name;
   TreeSpec spec;
 };
+
+void PrintTo(const TreeCase& tree, std::ostream* out) { *out << tree.name; }
 
 // 29 keys below the target, five deep, names of mixed case; the link is
 // listed last at each level on its way, so a fault-free run leaves exactly
@@ -89,7 +94,7 @@ TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
         // one the fault was meant for.
         const auto& trace = result.run.trace;
         if (trace.size() < k || trace[k - 1].op != op || !trace[k - 1].injected) {
-          result.problems.push_back({Rule::Lines, "the fault did not land on call " + std::to_string(k)});
+          result.problems.push_back({Rule::Setup, "the fault did not land on call " + std::to_string(k)});
         }
         log.Add(std::string(GetParam().name) + ", " + EntryName(entry) + ": " + FaultText(fault), result.problems);
         followed += result.followedLink ? 1 : 0;
@@ -110,7 +115,9 @@ TEST(SingleFaultTrees, FaultFreeRunLeavesOnlyTheLinkAndItsAncestors) {
   World world;
   ASSERT_TRUE(Build(Nested(), world));
   const std::vector<std::u16string> expected = {Under(u"zeta"), Under(u"zeta\\zlink")};
-  EXPECT_EQ(FaultFreeLeftovers(world, true, standin::ListTree(HKEY_CURRENT_USER, kTarget)), expected);
+  const FaultFreeRun model = ModelRunOn(world, true, standin::ListTree(HKEY_CURRENT_USER, kTarget));
+  EXPECT_TRUE(model.targetLeft);
+  EXPECT_EQ(model.left, expected);
   const WalkRun run = Execute(world, Entry::Program, BudgetFor(32));
   EXPECT_TRUE(Check(world, run).empty()) << Describe(Check(world, run));
   EXPECT_EQ(run.result, FALSE);

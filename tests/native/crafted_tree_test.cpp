@@ -10,74 +10,66 @@
 #include <vector>
 
 #include "tests/native/walk_support.h"
+#include "tests/support/console.h"
+#include "tests/support/paths.h"
+#include "tests/support/standin_walk.h"
+#include "tests/support/walk_rules.h"
 
 namespace walktest {
 namespace {
 
 using standin::Fault;
 using standin::Op;
+using support::Append;
+using support::Entered;
+using support::FirstRefused;
+using support::Joined;
+using support::kClosed;
+using support::kFinalFailed;
+using support::kFirstDeleted;
+using support::kNotFound;
+using support::kTarget;
+using support::kTrying;
+using support::OpenError;
+using support::Under;
+using support::Utf8;
 
 const std::u16string kOutside = u"Software\\Outside";
 const std::u16string kNul(1, u'\0');
 
-std::u16string Under(const std::u16string& rest) { return kTarget + u"\\" + rest; }
-
 struct CraftedCase {
   const char* name;
   std::function<void()> build;  // beside the sentinels and kOutside's tree
-  std::function<std::vector<std::string>()> lines;
+  std::vector<std::string> lines;
   std::vector<std::u16string> left;  // below the target, as ListTree gives it
 };
 
 void PrintTo(const CraftedCase& test, std::ostream* out) { *out << test.name; }
 
-void Keys(const std::vector<std::u16string>& paths) {
-  for (const auto& path : paths) {
-    ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, path)) << Utf8(path);
-  }
-}
-
-void Link(const std::u16string& path, const std::u16string& to, DWORD type = REG_LINK) {
-  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, path, HKEY_CURRENT_USER, to, type));
-}
-
 void DenyCheck(const std::u16string& path) {
   ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, path, KEY_QUERY_VALUE));
 }
 
-std::vector<std::string> Lines(const std::vector<std::vector<std::string>>& parts) {
-  std::vector<std::string> lines;
-  for (const auto& part : parts) {
-    Append(lines, part);
+// The target lists one subkey it may not enter, after `before` deleted
+// leaves: it stops there.
+std::vector<std::string> StopsAtTarget(int before) {
+  std::vector<std::string> lines = Entered();
+  for (int i = 0; i < before; ++i) {
+    lines.push_back(kFirstDeleted);
   }
+  Append(lines, {kClosed, kFinalFailed});
   return lines;
 }
 
-// The target lists one subkey it may not enter, after `before` deleted
-// leaves: it stops there.
-std::function<std::vector<std::string>()> StopsAtTarget(int before) {
-  return [before] {
-    std::vector<std::string> lines = Entered();
-    for (int i = 0; i < before; ++i) {
-      lines.push_back(kFirstDeleted);
-    }
-    Append(lines, {kClosed, kFinalFailed});
-    return lines;
-  };
-}
-
-// A level that stops at a subkey it may not delete. A function, since the
-// lines are defined in another file.
-std::vector<std::string> StopsHere() { return {kClosed, kFinalFailed}; }
+// A level that stops at a subkey it may not delete.
+const std::vector<std::string> kStopsHere = {kClosed, kFinalFailed};
 
 const CraftedCase kCases[] = {
     {"LoneNulNameDeepInTheTree",
      [] {
        Keys({Under(u"a"), Under(u"m\\n\\" + kNul), Under(u"m\\n\\x"), Under(u"z")});
      },
-     [] {
-       return Lines({Entered(), {kFirstDeleted}, Entered(), Entered(), StopsHere(), StopsHere(), StopsHere()});
-     },
+     Joined({Entered(), {kFirstDeleted}, Entered(), Entered(), kStopsHere, kStopsHere, kStopsHere}),
      {Under(u"m"), Under(u"m\\n"), Under(u"m\\n\\" + kNul), Under(u"m\\n\\x"), Under(u"z")}},
     // Read as a string it is empty: the path would name the target itself.
     {"NameStartingWithNul",
@@ -119,7 +111,7 @@ const CraftedCase kCases[] = {
        Link(kTarget, kOutside);
        DenyCheck(kTarget);
      },
-     [] { return std::vector<std::string>{}; },
+     {},
      {}},
     // Refused as a link and not found through it: it leads nowhere.
     {"DanglingLinkThatRefusesTheCheck",
@@ -151,11 +143,9 @@ const CraftedCase kCases[] = {
        Keys({Under(u"a"), Under(u"b\\c")});
        DenyCheck(Under(u"b"));
      },
-     [] {
-       return Lines({Entered(),
-                     {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
-                     StopsHere()});
-     },
+     Joined({Entered(),
+             {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
+             kStopsHere}),
      {Under(u"b"), Under(u"b\\c")}},
     // What the check cannot see: link and target both refuse it, so the
     // platform's delete reaches the target, which only its subkeys save.
@@ -166,11 +156,9 @@ const CraftedCase kCases[] = {
        DenyCheck(Under(u"m"));
        DenyCheck(kOutside);
      },
-     [] {
-       return Lines({Entered(),
-                     {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
-                     StopsHere()});
-     },
+     Joined({Entered(),
+             {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
+             kStopsHere}),
      {Under(u"m")}},
 };
 
@@ -181,9 +169,8 @@ class CraftedTreeTest : public WalkTest, public ::testing::WithParamInterface<Cr
 std::set<std::u16string> Nameable() {
   std::set<std::u16string> named = {kTarget};
   for (const auto& call : standin::Trace()) {
-    const bool whole = !call.name.empty() && call.name.find_first_of(u"\\" + kNul) == std::u16string::npos;
-    if (call.op == Op::EnumKey && call.status == ERROR_SUCCESS && whole) {
-      named.insert(call.path + u"\\" + call.name);
+    if (call.op == Op::EnumKey && call.status == ERROR_SUCCESS && support::UsableName(call.name)) {
+      named.insert(support::Join(call.path, call.name));
     }
   }
   return named;
@@ -196,7 +183,7 @@ TEST_P(CraftedTreeTest, EndsTruthfullyWithoutReachingPastWhatWasListed) {
   const auto outside = standin::ListTree(HKEY_CURRENT_USER, kOutside);
 
   const auto run = Walk();
-  EXPECT_EQ(run.lines, test.lines());
+  EXPECT_EQ(run.lines, test.lines);
   // Each tree keeps a key the walk may not touch, so the target remains.
   EXPECT_EQ(run.result, FALSE);
   EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));

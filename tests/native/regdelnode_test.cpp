@@ -4,9 +4,16 @@
 
 #include "regtree/regdelnode.h"
 #include "tests/native/walk_support.h"
+#include "tests/support/console.h"
+#include "tests/support/standin_walk.h"
+#include "tests/support/walk_rules.h"
 
 namespace walktest {
 namespace {
+
+using support::kFirstDeleted;
+using support::kTarget;
+using support::SplitLines;
 
 class RegDelnodeTest : public WalkTest {};
 
@@ -26,7 +33,7 @@ TEST_F(RegDelnodeTest, PathsThatNameNoKeyBelowTheRootAreRefusedWithoutACall) {
 }
 
 TEST_F(RegDelnodeTest, PathThatDoesNotFitIsRefusedWithoutACall) {
-  const std::u16string tooLong(520, u'k');
+  const std::u16string tooLong(support::kPathCch, u'k');  // no room for its terminator
   EXPECT_EQ(RegDelnode(HKEY_CURRENT_USER, tooLong.c_str()), FALSE);
   EXPECT_TRUE(standin::Trace().empty());
   EXPECT_TRUE(standin::TakeCapture().empty());
@@ -35,7 +42,7 @@ TEST_F(RegDelnodeTest, PathThatDoesNotFitIsRefusedWithoutACall) {
 TEST_F(RegDelnodeTest, LongestPathThatFitsIsWalked) {
   // 519 characters: two components of 255 and one of 7.
   const std::u16string path = std::u16string(255, u'p') + u"\\" + std::u16string(255, u'q') + u"\\" + u"leafkey";
-  ASSERT_EQ(path.size(), 519U);
+  ASSERT_EQ(path.size(), support::kPathCch - 1);
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, path));
   EXPECT_EQ(RegDelnode(HKEY_CURRENT_USER, path.c_str()), TRUE);
   EXPECT_EQ(SplitLines(standin::TakeCapture()), (std::vector<std::string>{kFirstDeleted}));

@@ -1,222 +1,63 @@
 // The walk on stand-in trees: exact lines, result, what is left, handles,
 // and the shared path buffer, for the shapes and failures the walk must
-// handle.
+// handle. Trees and fixed faults are rows of one table; the tests whose
+// registry changes while the walk runs, or that look at its calls, follow.
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/native/walk_support.h"
+#include "tests/support/console.h"
+#include "tests/support/paths.h"
+#include "tests/support/standin_walk.h"
+#include "tests/support/walk_rules.h"
 
 namespace walktest {
 namespace {
 
 using standin::Fault;
 using standin::Op;
+using support::Append;
+using support::Entered;
+using support::FirstRefused;
+using support::Joined;
+using support::kClosed;
+using support::kCloseFailed;
+using support::kEnumFailed;
+using support::KeysOutside;
+using support::kFinalFailed;
+using support::kFinalOk;
+using support::kFirstDeleted;
+using support::kNotFound;
+using support::kOpened;
+using support::kTarget;
+using support::kTrying;
+using support::OpenError;
+using support::Under;
+using support::Utf8;
 
-std::u16string Under(const std::u16string& rest) { return kTarget + u"\\" + rest; }
+using Lines = std::vector<std::string>;
+using Paths = std::vector<std::u16string>;
 
-TEST_F(WalkTest, AbsentTargetCountsAsDeleted) {
-  Build({});
-  const auto run = Walk();
-  EXPECT_EQ(run.lines, (std::vector<std::string>{FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound}));
-  EXPECT_EQ(run.result, TRUE);
-  ExpectSentinelsIntact();
-}
+struct WalkCase {
+  const char* name;
+  std::function<void()> build;  // keys, links and faults, beside the sentinels
+  Lines lines;
+  BOOL result;
+  // What is left below the target, as ListTree gives it; nothing where the
+  // target itself is gone.
+  std::optional<Paths> left;
+  std::u16string path = kTarget;  // where the walk starts
+};
 
-TEST_F(WalkTest, LeafIsDeletedAtTheFirstAttempt) {
-  Build({kTarget});
-  const auto run = Walk();
-  EXPECT_EQ(run.lines, (std::vector<std::string>{kFirstDeleted}));
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-  ExpectSentinelsIntact();
-}
-
-TEST_F(WalkTest, TwoLeaves) {
-  Build({Under(u"one"), Under(u"two")});
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-  ExpectSentinelsIntact();
-}
-
-TEST_F(WalkTest, NestedTreeOfMixedDepthGoesDepthFirst) {
-  // Listed case-insensitively: a (x, y (z)), B.
-  Build({Under(u"a\\x"), Under(u"a\\y\\z"), Under(u"B")});
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();  // TestDir
-  Append(expected, Entered());                    // a
-  Append(expected, {kFirstDeleted});              // x
-  Append(expected, Entered());                    // y
-  Append(expected, {kFirstDeleted});              // z
-  Append(expected, {kClosed, kFinalOk});          // y
-  Append(expected, {kClosed, kFinalOk});          // a
-  Append(expected, {kFirstDeleted});              // B
-  Append(expected, {kClosed, kFinalOk});          // TestDir
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-  ExpectSentinelsIntact();
-}
-
-TEST_F(WalkTest, TargetThatCannotBeOpenedIsLeftWhole) {
-  Build({Under(u"a"), Under(u"b\\c")});
-  standin::AddFault(Fault{Op::OpenKey, kTarget, 0, false, ERROR_ACCESS_DENIED});
-  const auto run = Walk();
-  EXPECT_EQ(run.lines,
-            (std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)}));
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_EQ(Left(), (std::vector<std::u16string>{Under(u"a"), Under(u"b"), Under(u"b\\c")}));
-}
-
-TEST_F(WalkTest, PrintedNumbersAreTheReturnedStatusesAsSignedDecimals) {
-  Build({Under(u"a")});
-  standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, true, -7});
-  standin::AddFault(Fault{Op::OpenKey, kTarget, 0, false, -2147483647 - 1});
-  const auto run = Walk();
-  EXPECT_EQ(run.lines, (std::vector<std::string>{FirstRefused(-7), kTrying, OpenError(-2147483647 - 1)}));
-  EXPECT_EQ(run.result, FALSE);
-}
-
-TEST_F(WalkTest, LeafWhoseDeleteIsRefused) {
-  Build({kTarget});
-  standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, false, ERROR_ACCESS_DENIED});
-  const auto run = Walk();
-  EXPECT_EQ(run.lines, (std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed,
-                                                 kClosed, kFinalFailed}));
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-}
-
-TEST_F(WalkTest, UndeletableSubkeyStopsTheWalkAndFailureClimbs) {
-  Build({Under(u"a"), Under(u"m\\n\\bad"), Under(u"m\\n\\later"), Under(u"z")});
-  standin::AddFault(Fault{Op::DeleteKey, Under(u"m\\n\\bad"), 0, false, ERROR_ACCESS_DENIED});
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();  // TestDir
-  Append(expected, {kFirstDeleted});              // a
-  Append(expected, Entered());                    // m
-  Append(expected, Entered());                    // n
-  Append(expected, {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed});
-  Append(expected, {kClosed, kFinalFailed});  // n
-  Append(expected, {kClosed, kFinalFailed});  // m
-  Append(expected, {kClosed, kFinalFailed});  // TestDir
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_EQ(Left(), (std::vector<std::u16string>{Under(u"m"), Under(u"m\\n"), Under(u"m\\n\\bad"),
-                                                 Under(u"m\\n\\later"), Under(u"z")}));
-  ExpectSentinelsIntact();
-}
-
-TEST_F(WalkTest, EnumerationFailingMidLoopEndsTheLoop) {
-  Build({Under(u"a"), Under(u"b")});
-  bool armed = false;
-  standin::SetAfterHook([&](const standin::Call& call) {
-    if (!armed && call.op == Op::EnumKey && call.path == kTarget) {
-      armed = true;
-      standin::AddFault(Fault{Op::EnumKey, kTarget, 0, true, ERROR_KEY_DELETED});
-    }
-  });
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted, kClosed, kFinalFailed});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_EQ(Left(), (std::vector<std::u16string>{Under(u"b")}));
-}
-
-TEST_F(WalkTest, RefusedCloseIsReportedAndChangesNothingElse) {
-  Build({Under(u"a")});
-  // Armed once the level's own handle is open, so the link check's close
-  // is not the one refused.
-  standin::SetAfterHook([](const standin::Call& call) {
-    if (call.op == Op::OpenKey && call.options == 0 && call.path == kTarget) {
-      standin::AddFault(Fault{Op::CloseKey, kTarget, 0, true, ERROR_INVALID_HANDLE});
-    }
-  });
-  // The refused close leaves its handle open in the stand-in.
-  const auto run = Walk(kTarget, 1);
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted, kCloseFailed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-}
-
-TEST_F(WalkTest, SubkeyRemovedByAnotherProcessBeforeItsTurn) {
-  Build({Under(u"a"), Under(u"b\\deep")});
-  bool removed = false;
-  Before([&](const standin::Call& call) {
-    if (!removed && call.path == Under(u"b")) {
-      removed = true;
-      standin::RemoveTree(HKEY_CURRENT_USER, Under(u"b"));
-    }
-  });
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted});                                           // a
-  Append(expected, {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound});  // b, gone meanwhile
-  Append(expected, {kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-}
-
-TEST_F(WalkTest, SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo) {
-  Build({Under(u"a"), Under(u"b")});
-  bool added = false;
-  standin::SetAfterHook([&](const standin::Call& call) {
-    if (!added && call.op == Op::DeleteKey && call.path == Under(u"a") && call.status == ERROR_SUCCESS) {
-      added = true;
-      standin::CreateKey(HKEY_CURRENT_USER, Under(u"late\\child"));
-    }
-  });
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted, kFirstDeleted});  // a, b
-  Append(expected, Entered());                       // late
-  Append(expected, {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-}
-
-TEST_F(WalkTest, TargetRemovedByAnotherProcessAfterItsOpenCountsAsDeleted) {
-  Build({Under(u"a"), Under(u"b")});
-  bool removed = false;
-  standin::SetAfterHook([&](const standin::Call& call) {
-    if (!removed && call.op == Op::OpenKey && call.options == 0 && call.path == kTarget) {
-      removed = true;
-      standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
-    }
-  });
-  const auto run = Walk();
-  // The handle now names a deleted key: its enumeration says so, and the
-  // final delete finds nothing to delete.
-  EXPECT_EQ(run.lines, (std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed,
-                                                 kClosed, kFinalOk}));
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-  ExpectSentinelsIntact();
-}
-
-TEST_F(WalkTest, NamesOf255Characters) {
-  const std::u16string first(255, u'A');
-  const std::u16string second(255, u'b');
-  Build({Under(first), Under(second)});
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  ExpectSentinelsIntact();
-}
+void PrintTo(const WalkCase& row, std::ostream* out) { *out << row.name; }
 
 // Lines of a chain of single-character keys below the target, `levels` deep,
 // all deletable.
-std::vector<std::string> ChainLines(int levels) {
-  std::vector<std::string> lines;
+Lines ChainLines(int levels) {
+  Lines lines;
   for (int i = 0; i < levels; ++i) {
     Append(lines, Entered());
   }
@@ -241,10 +82,240 @@ std::u16string Chain(int levels) {
 // child, so a chain 251 deep is deleted whole and one 252 deep is not.
 constexpr int kDeepestChain = 251;
 
-TEST_F(WalkTest, DeepestChainThatFitsIsDeletedWhole) {
-  Build({Chain(kDeepestChain)});
+// 16 + 1 + 255 + 1 + 246 = 519 characters: the separator and its terminator
+// do not both fit behind it.
+const std::u16string kNoRoomForSeparator = Under(std::u16string(255, u'n') + u"\\" + std::u16string(246, u'm'));
+
+const std::u16string kOutsideX = u"Software\\Outside\\x";
+
+const WalkCase kCases[] = {
+    {"AbsentTargetCountsAsDeleted",
+     [] {},
+     {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},
+     TRUE,
+     std::nullopt},
+    {"LeafIsDeletedAtTheFirstAttempt", [] { Keys({kTarget}); }, {kFirstDeleted}, TRUE, std::nullopt},
+    {"TwoLeaves",
+     [] {
+       Keys({Under(u"one"), Under(u"two")});
+     },
+     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), TRUE, std::nullopt},
+    // Listed case-insensitively: a (x, y (z)), B.
+    {"NestedTreeOfMixedDepthGoesDepthFirst",
+     [] {
+       Keys({Under(u"a\\x"), Under(u"a\\y\\z"), Under(u"B")});
+     },
+     Joined({Entered(),              // TestDir
+             Entered(),              // a
+             {kFirstDeleted},        // x
+             Entered(),              // y
+             {kFirstDeleted},        // z
+             {kClosed, kFinalOk},    // y
+             {kClosed, kFinalOk},    // a
+             {kFirstDeleted},        // B
+             {kClosed, kFinalOk}}),  // TestDir
+     TRUE, std::nullopt},
+    {"TargetThatCannotBeOpenedIsLeftWhole",
+     [] {
+       Keys({Under(u"a"), Under(u"b\\c")});
+       standin::AddFault(Fault{Op::OpenKey, kTarget, 0, false, ERROR_ACCESS_DENIED});
+     },
+     {FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
+     FALSE,
+     Paths{Under(u"a"), Under(u"b"), Under(u"b\\c")}},
+    {"PrintedNumbersAreTheReturnedStatusesAsSignedDecimals",
+     [] {
+       Keys({Under(u"a")});
+       standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, true, -7});
+       standin::AddFault(Fault{Op::OpenKey, kTarget, 0, false, -2147483647 - 1});
+     },
+     {FirstRefused(-7), kTrying, OpenError(-2147483647 - 1)},
+     FALSE,
+     Paths{Under(u"a")}},
+    {"LeafWhoseDeleteIsRefused",
+     [] {
+       Keys({kTarget});
+       standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, false, ERROR_ACCESS_DENIED});
+     },
+     {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed},
+     FALSE,
+     Paths{}},
+    {"UndeletableSubkeyStopsTheWalkAndFailureClimbs",
+     [] {
+       Keys({Under(u"a"), Under(u"m\\n\\bad"), Under(u"m\\n\\later"), Under(u"z")});
+       standin::AddFault(Fault{Op::DeleteKey, Under(u"m\\n\\bad"), 0, false, ERROR_ACCESS_DENIED});
+     },
+     Joined({Entered(),        // TestDir
+             {kFirstDeleted},  // a
+             Entered(),        // m
+             Entered(),        // n
+             {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed},
+             {kClosed, kFinalFailed},    // n
+             {kClosed, kFinalFailed},    // m
+             {kClosed, kFinalFailed}}),  // TestDir
+     FALSE, Paths{Under(u"m"), Under(u"m\\n"), Under(u"m\\n\\bad"), Under(u"m\\n\\later"), Under(u"z")}},
+    {"NamesOf255Characters",
+     [] {
+       Keys({Under(std::u16string(255, u'A')), Under(std::u16string(255, u'b'))});
+     },
+     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), TRUE, std::nullopt},
+    {"DeepestChainThatFitsIsDeletedWhole", [] { Keys({Chain(kDeepestChain)}); }, ChainLines(kDeepestChain), TRUE,
+     std::nullopt},
+    {"PathWithNoRoomForItsSeparatorStopsAtThatLevel",
+     [] {
+       ASSERT_EQ(kNoRoomForSeparator.size(), support::kPathCch - 1);
+       Keys({kNoRoomForSeparator + u"\\x"});
+     },
+     Joined({Entered(),
+             Entered(),
+             Entered(),  // the 519-character level
+             {kClosed, kFinalFailed, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
+     FALSE, Paths{Under(std::u16string(255, u'n')), kNoRoomForSeparator, kNoRoomForSeparator + u"\\x"}},
+    // The child's open says "not found" while the key is still listed.
+    {"ChildThatReportsDeletedButRemainsDoesNotLoop",
+     [] {
+       Keys({Under(u"ghost\\inner"), Under(u"later")});
+       standin::AddFault(Fault{Op::OpenKey, Under(u"ghost"), 0, false, ERROR_FILE_NOT_FOUND});
+     },
+     Joined({Entered(), {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kNotFound}, {kClosed, kFinalFailed}}), FALSE,
+     Paths{Under(u"ghost"), Under(u"ghost\\inner"), Under(u"later")}},
+    {"LinkUnderTheTargetIsNeitherFollowedNorDeleted",
+     [] {
+       Keys({Under(u"a"), Under(u"z"), kOutsideX});
+       Link(Under(u"link"), u"Software\\Outside");
+     },
+     Joined({Entered(), {kFirstDeleted}, {kClosed, kFinalFailed}}),  // a; the link level prints nothing
+     FALSE, Paths{Under(u"link"), Under(u"z")}},
+    {"TargetThatIsALinkIsLeftAlone",
+     [] {
+       Keys({kOutsideX});
+       Link(kTarget, u"Software\\Outside");
+     },
+     {},
+     FALSE,
+     Paths{}},
+    {"DanglingLinkEndsTheRun",
+     [] {
+       Keys({Under(u"a")});
+       Link(Under(u"dangling"), u"Software\\Nowhere");
+     },
+     Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), FALSE, Paths{Under(u"dangling")}},
+    // No separator is added behind it, so none may be taken away.
+    {"PathEndingWithASeparatorIsRestoredToItsOwnLength",
+     [] {
+       Keys({Under(u"a"), Under(u"b")});
+     },
+     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), TRUE, std::nullopt, kTarget + u"\\"},
+};
+
+class WalkCaseTest : public WalkTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkCaseTest, LinesResultAndWhatIsLeft) {
+  const WalkCase& row = GetParam();
+  Build({});
+  ASSERT_NO_FATAL_FAILURE(row.build());
+  const Paths outside = KeysOutside(kTarget);
+
+  const auto run = Walk(row.path);
+  EXPECT_EQ(run.lines, row.lines);
+  EXPECT_EQ(run.result, row.result);
+  EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, kTarget), row.left.has_value());
+  if (row.left) {
+    EXPECT_EQ(Left(), *row.left);
+  }
+  EXPECT_EQ(KeysOutside(kTarget), outside) << "keys outside the target changed";
+  ExpectSentinelsIntact();
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, WalkCaseTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<WalkCase>& row) { return std::string(row.param.name); });
+
+TEST_F(WalkTest, EnumerationFailingMidLoopEndsTheLoop) {
+  Build({Under(u"a"), Under(u"b")});
+  bool armed = false;
+  standin::SetAfterHook([&](const standin::Call& call) {
+    if (!armed && call.op == Op::EnumKey && call.path == kTarget) {
+      armed = true;
+      standin::AddFault(Fault{Op::EnumKey, kTarget, 0, true, ERROR_KEY_DELETED});
+    }
+  });
   const auto run = Walk();
-  EXPECT_EQ(run.lines, ChainLines(kDeepestChain));
+  Lines expected = Entered();
+  Append(expected, {kFirstDeleted, kClosed, kFinalFailed});
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.result, FALSE);
+  EXPECT_EQ(Left(), (Paths{Under(u"b")}));
+}
+
+TEST_F(WalkTest, RefusedCloseIsReportedAndChangesNothingElse) {
+  Build({Under(u"a")});
+  // Armed once the level's own handle is open, so the link check's close
+  // is not the one refused.
+  standin::SetAfterHook([](const standin::Call& call) {
+    if (call.op == Op::OpenKey && call.options == 0 && call.path == kTarget) {
+      standin::AddFault(Fault{Op::CloseKey, kTarget, 0, true, ERROR_INVALID_HANDLE});
+    }
+  });
+  // The refused close leaves its handle open in the stand-in.
+  const auto run = Walk(kTarget, 1);
+  Lines expected = Entered();
+  Append(expected, {kFirstDeleted, kCloseFailed, kFinalOk});
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+}
+
+TEST_F(WalkTest, SubkeyRemovedByAnotherProcessBeforeItsTurn) {
+  Build({Under(u"a"), Under(u"b\\deep")});
+  bool removed = false;
+  Before([&](const standin::Call& call) {
+    if (!removed && call.path == Under(u"b")) {
+      removed = true;
+      standin::RemoveTree(HKEY_CURRENT_USER, Under(u"b"));
+    }
+  });
+  const auto run = Walk();
+  Lines expected = Entered();
+  Append(expected, {kFirstDeleted});                                           // a
+  Append(expected, {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound});  // b, gone meanwhile
+  Append(expected, {kClosed, kFinalOk});
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+}
+
+TEST_F(WalkTest, SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo) {
+  Build({Under(u"a"), Under(u"b")});
+  bool added = false;
+  standin::SetAfterHook([&](const standin::Call& call) {
+    if (!added && call.op == Op::DeleteKey && call.path == Under(u"a") && call.status == ERROR_SUCCESS) {
+      added = true;
+      standin::CreateKey(HKEY_CURRENT_USER, Under(u"late\\child"));
+    }
+  });
+  const auto run = Walk();
+  Lines expected = Entered();
+  Append(expected, {kFirstDeleted, kFirstDeleted});  // a, b
+  Append(expected, Entered());                       // late
+  Append(expected, {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk});
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+}
+
+TEST_F(WalkTest, TargetRemovedByAnotherProcessAfterItsOpenCountsAsDeleted) {
+  Build({Under(u"a"), Under(u"b")});
+  bool removed = false;
+  standin::SetAfterHook([&](const standin::Call& call) {
+    if (!removed && call.op == Op::OpenKey && call.options == 0 && call.path == kTarget) {
+      removed = true;
+      standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
+    }
+  });
+  const auto run = Walk();
+  // The handle now names a deleted key: its enumeration says so, and the
+  // final delete finds nothing to delete.
+  EXPECT_EQ(run.lines, (Lines{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk}));
   EXPECT_EQ(run.result, TRUE);
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
   ExpectSentinelsIntact();
@@ -255,8 +326,8 @@ TEST_F(WalkTest, ChainOneLevelDeeperStopsWithoutACutPath) {
   Build({Under(u"a"), Chain(kDeepestChain + 1)});
   const auto run = Walk();
 
-  std::vector<std::string> expected = Entered();  // TestDir
-  expected.push_back(kFirstDeleted);              // a
+  Lines expected = Entered();         // TestDir
+  expected.push_back(kFirstDeleted);  // a
   for (int i = 1; i < kDeepestChain; ++i) {
     Append(expected, Entered());
   }
@@ -275,79 +346,6 @@ TEST_F(WalkTest, ChainOneLevelDeeperStopsWithoutACutPath) {
     EXPECT_EQ(call.path.rfind(kTarget, 0), 0U) << Utf8(call.path);
     EXPECT_TRUE(call.path == Under(u"a") || call.path.size() <= Chain(kDeepestChain).size()) << Utf8(call.path);
   }
-}
-
-TEST_F(WalkTest, PathWithNoRoomForItsSeparatorStopsAtThatLevel) {
-  // 16 + 1 + 255 + 1 + 246 = 519 characters: the separator and its
-  // terminator do not both fit behind it.
-  const std::u16string full = Under(std::u16string(255, u'n') + u"\\" + std::u16string(246, u'm'));
-  ASSERT_EQ(full.size(), 519U);
-  Build({full + u"\\x"});
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, Entered());
-  Append(expected, Entered());  // the 519-character level
-  Append(expected, {kClosed, kFinalFailed, kClosed, kFinalFailed, kClosed, kFinalFailed});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, full + u"\\x"));
-}
-
-TEST_F(WalkTest, ChildThatReportsDeletedButRemainsDoesNotLoop) {
-  // The child's open says "not found" while the key is still listed.
-  Build({Under(u"ghost\\inner"), Under(u"later")});
-  standin::AddFault(Fault{Op::OpenKey, Under(u"ghost"), 0, false, ERROR_FILE_NOT_FOUND});
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kNotFound});
-  Append(expected, {kClosed, kFinalFailed});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_EQ(Left(), (std::vector<std::u16string>{Under(u"ghost"), Under(u"ghost\\inner"), Under(u"later")}));
-}
-
-TEST_F(WalkTest, LinkUnderTheTargetIsNeitherFollowedNorDeleted) {
-  Build({Under(u"a"), Under(u"z"), u"Software\\Outside\\x"});
-  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, Under(u"link"), HKEY_CURRENT_USER, u"Software\\Outside"));
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted});  // a; the link level prints nothing
-  Append(expected, {kClosed, kFinalFailed});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_EQ(Left(), (std::vector<std::u16string>{Under(u"link"), Under(u"z")}));
-  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"Software\\Outside\\x"));
-}
-
-TEST_F(WalkTest, TargetThatIsALinkIsLeftAlone) {
-  Build({u"Software\\Outside\\x"});
-  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, kTarget, HKEY_CURRENT_USER, u"Software\\Outside"));
-  const auto run = Walk();
-  EXPECT_TRUE(run.lines.empty());
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"Software\\Outside\\x"));
-}
-
-TEST_F(WalkTest, DanglingLinkEndsTheRun) {
-  Build({Under(u"a")});
-  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, Under(u"dangling"), HKEY_CURRENT_USER, u"Software\\Nowhere"));
-  const auto run = Walk();
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted, kClosed, kFinalFailed});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_EQ(Left(), (std::vector<std::u16string>{Under(u"dangling")}));
-}
-
-TEST_F(WalkTest, PathEndingWithASeparatorIsRestoredToItsOwnLength) {
-  // No separator is added behind it, so none may be taken away.
-  Build({Under(u"a"), Under(u"b")});
-  const auto run = Walk(kTarget + u"\\");
-  std::vector<std::string> expected = Entered();
-  Append(expected, {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
 }
 
 }  // namespace

@@ -10,12 +10,29 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/console.h"
+#include "tests/support/paths.h"
 #include "tests/wine/expected_run.h"
 #include "tests/wine/registry.h"
 #include "tests/wine/run_regdel.h"
 
 namespace winetest {
 namespace {
+
+using support::Entered;
+using support::FirstRefused;
+using support::Joined;
+using support::kClosed;
+using support::kEnumFailed;
+using support::kFinalFailed;
+using support::kFinalOk;
+using support::kFirstDeleted;
+using support::kNotFound;
+using support::kOpened;
+using support::kTrying;
+using support::OpenError;
+using support::ResultLine;
+using support::Under;
 
 const std::wstring kSoftware = L"Software";
 const std::wstring kTarget = L"Software\\TestDir";
@@ -27,8 +44,6 @@ const std::wstring kSentinelX = L"Software\\TestDirX";
 const std::wstring kOutside = L"Software\\Outside";
 const std::wstring kOutsideLeaf = L"Software\\OutsideLeaf";
 const std::wstring kNowhere = L"Software\\Nowhere";
-
-std::wstring Under(const std::wstring& rest) { return kTarget + L"\\" + rest; }
 
 void Keys(const std::vector<std::wstring>& rests) {
   for (const std::wstring& rest : rests) {
@@ -149,16 +164,6 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.p
 
 void PrintTo(const Case& test, std::ostream* out) { *out << test.name; }
 
-const std::vector<std::string> kEntered = {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumOk};
-
-std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
-  std::vector<std::string> lines;
-  for (const auto& part : parts) {
-    lines.insert(lines.end(), part.begin(), part.end());
-  }
-  return lines;
-}
-
 // Tree shapes, all deletable.
 
 void BuildNested() {
@@ -251,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
            SetString(Under(L"two"), L"Colour", L"blue");
          },
          1,
-         Joined({kEntered, {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}),
+         Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}),
          {},
          nullptr},
         {"NestedTreeOfFiftyKeys", BuildNested, 1, std::nullopt, {}, nullptr},

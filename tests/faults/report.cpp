@@ -1,0 +1,104 @@
+// What a failing case tells, and the log that keeps it short.
+#include "tests/faults/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "tests/support/standin_walk.h"
+
+namespace faulttest {
+namespace {
+
+// Failing cases shown in full; the rest are counted.
+constexpr std::size_t kShown = 8;
+
+}  // namespace
+
+const char* RuleName(Rule rule) {
+  switch (rule) {
+    case Rule::Setup:
+      return "set-up";
+    case Rule::Terminates:
+      return "terminates";
+    case Rule::Exit:
+      return "exit code";
+    case Rule::Lines:
+      return "lines";
+    case Rule::Truth:
+      return "truth";
+    case Rule::Outside:
+      return "outside";
+    case Rule::PostOrder:
+      return "post-order";
+    case Rule::Naming:
+      return "naming";
+    case Rule::Handles:
+      return "handles";
+    case Rule::Buffer:
+      return "buffer";
+    case Rule::SecondRun:
+      return "second run";
+  }
+  return "?";
+}
+
+const char* EntryName(Entry entry) { return entry == Entry::Program ? "program" : "DeleteKeyAndSubkeys"; }
+
+std::string Describe(const std::vector<Problem>& problems) {
+  std::string text;
+  for (const auto& problem : problems) {
+    text += std::string("[") + RuleName(problem.rule) + "] " + problem.what + "\n";
+  }
+  return text;
+}
+
+std::string CallText(const standin::Call& call) {
+  std::string text =
+      "call " + std::to_string(call.number) + " " + standin::OpName(call.op) + "(" + support::Utf8(call.path);
+  if (call.op == standin::Op::OpenKey) {
+    text += ", options " + std::to_string(call.options) + ", access " + std::to_string(call.access);
+  }
+  text += ") = " + std::to_string(call.status);
+  if (call.injected) {
+    text += " (injected)";
+  }
+  return text;
+}
+
+std::string FaultText(const standin::Fault& fault) {
+  std::string text = fault.op ? standin::OpName(*fault.op) : "any call";
+  if (fault.path) {
+    text += " on " + support::Utf8(*fault.path);
+  }
+  text += std::string(fault.once ? " once at call " : " from call ") + std::to_string(fault.fromCall) + " returns " +
+          std::to_string(fault.status);
+  return text;
+}
+
+std::string TestName(const char* description) {
+  std::string name;
+  for (const char* p = description; *p != '\0'; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p)) != 0) {
+      name += *p;
+    }
+  }
+  return name;
+}
+
+void FailureLog::Add(const std::string& what, const std::vector<Problem>& problems) {
+  if (problems.empty()) {
+    return;
+  }
+  if (++failures_ <= kShown) {
+    ADD_FAILURE() << what << "\n" << Describe(problems);
+  }
+}
+
+FailureLog::~FailureLog() {
+  if (failures_ > kShown) {
+    ADD_FAILURE() << failures_ - kShown << " more failing cases not shown";
+  }
+}
+
+}  // namespace faulttest

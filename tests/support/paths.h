@@ -1,0 +1,64 @@
+// Key paths as the suites write them: the target, paths below it, which key
+// lies below which, and the stand-in's case folding. Over any string type,
+// so that the stand-in suites (char16_t) and the Wine suite (wchar_t) share
+// them.
+#pragma once
+
+#include <string>
+
+namespace support {
+
+// An ASCII text in a string of any character type.
+template <class String>
+String Literal(const char* ascii) {
+  String text;
+  for (const char* p = ascii; *p != '\0'; ++p) {
+    text += static_cast<typename String::value_type>(*p);
+  }
+  return text;
+}
+
+template <class String>
+String Join(const String& parent, const String& name) {
+  String path = parent;
+  path += static_cast<typename String::value_type>('\\');
+  path += name;
+  return path;
+}
+
+// The key every suite deletes, below HKEY_CURRENT_USER.
+template <class String>
+String TargetPath() {
+  return Literal<String>("Software\\TestDir");
+}
+
+// A path below the target.
+inline std::u16string Under(const std::u16string& rest) { return Join(TargetPath<std::u16string>(), rest); }
+inline std::wstring Under(const std::wstring& rest) { return Join(TargetPath<std::wstring>(), rest); }
+
+// Whether `path` names a key strictly below `ancestor`.
+template <class String>
+bool Below(const String& path, const String& ancestor) {
+  return path.size() > ancestor.size() + 1 && path.compare(0, ancestor.size(), ancestor) == 0 &&
+         path[ancestor.size()] == static_cast<typename String::value_type>('\\');
+}
+
+template <class String>
+bool AtOrBelow(const String& path, const String& ancestor) {
+  return path == ancestor || Below(path, ancestor);
+}
+
+// The stand-in's case folding (ASCII and Latin-1 letters): sibling names
+// that fold alike name one key there.
+template <class String>
+String Folded(String name) {
+  using Char = typename String::value_type;
+  for (Char& c : name) {
+    if ((c >= Char('a') && c <= Char('z')) || (c >= Char(0xE0) && c <= Char(0xFE) && c != Char(0xF7))) {
+      c = static_cast<Char>(c - 0x20);
+    }
+  }
+  return name;
+}
+
+}  // namespace support

@@ -1,0 +1,53 @@
+// What the stand-in suites share, native build only: the target and the
+// keys beside it, the walk's lines from the captured console, the walk on a
+// guarded path buffer, a call budget that stops a walk without end, and the
+// keys outside the target.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/standin/testing.h"
+#include "tests/support/paths.h"
+
+namespace support {
+
+inline const std::u16string kTarget = TargetPath<std::u16string>();
+// Keys beside the target that share a prefix with it; a run must leave them.
+inline const std::vector<std::u16string> kSentinels = {u"Software\\TestDir2", u"Software\\TestDi",
+                                                       u"Software\\TestDirX\\a"};
+
+std::string Utf8(const std::u16string& text);
+
+// The console text as lines without their newline; a last line without one
+// is marked so.
+std::vector<std::string> SplitLines(const std::u16string& text);
+
+// What DeleteKeyAndSubkeys did to its buffer, beside its result.
+struct GuardedRun {
+  BOOL result = FALSE;
+  bool restored = false;     // the buffer holds the path it was given
+  bool guardIntact = false;  // nothing was written past its 520 characters
+};
+
+// Runs DeleteKeyAndSubkeys on `path` in a 520-character buffer followed by
+// guard characters.
+GuardedRun WalkOnGuardedBuffer(const std::u16string& path);
+
+// Thrown from a call once a walk has made more calls than its budget.
+struct BudgetExceeded : std::runtime_error {
+  BudgetExceeded() : std::runtime_error("the walk did not terminate") {}
+};
+
+// Installs a before-call hook that throws BudgetExceeded once more than
+// `budget` calls have been made from now on, and otherwise runs `before`.
+void SetCallBudget(std::uint64_t budget, standin::CallHook before = nullptr);
+
+// Every key of HKEY_CURRENT_USER outside the tree at `target`, in listed
+// order.
+std::vector<std::u16string> KeysOutside(const std::u16string& target);
+
+}  // namespace support
