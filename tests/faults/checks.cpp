@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -40,10 +41,11 @@ bool WorksThroughLink(const World& world, const Call& call) {
   return ThroughLink(world, call.path) && !(IsLinkCheckCall(call) && IsLink(world, call.path));
 }
 
-// Whether some link's check could not see it: both of its opens failed, or
-// an injected answer said of its value that there is none or that the key
-// is gone.
-bool LinkCheckBlinded(const World& world, const WalkRun& run) {
+// The links whose check could not see them: both of its opens failed, or an
+// injected answer said of its value that there is none or that the key is
+// gone.
+std::set<std::u16string> BlindedLinks(const World& world, const WalkRun& run) {
+  std::set<std::u16string> blinded;
   const auto& trace = run.trace;
   for (std::size_t i = 0; i < trace.size(); ++i) {
     const Call& call = trace[i];
@@ -56,10 +58,10 @@ bool LinkCheckBlinded(const World& world, const WalkRun& run) {
                                  trace[i + 1].status != ERROR_SUCCESS;
     const bool believedNoValue = call.op == Op::QueryValue && call.injected && !support::LinkByItsValue(call.status);
     if (bothOpensFailed || believedNoValue) {
-      return true;
+      blinded.insert(call.path);
     }
   }
-  return false;
+  return blinded;
 }
 
 void Drop(std::vector<Problem>& problems, Rule rule) {
@@ -250,13 +252,23 @@ std::vector<Problem> Check(const World& world, const WalkRun& run) {
 }
 
 bool ExcuseWalkThroughUnseenLink(const World& world, const WalkRun& run, std::vector<Problem>& problems) {
-  const bool through =
-      std::any_of(run.trace.begin(), run.trace.end(), [&](const Call& call) { return WorksThroughLink(world, call); });
-  if (through && LinkCheckBlinded(world, run)) {
+  std::set<std::u16string> through;
+  for (const Call& call : run.trace) {
+    if (WorksThroughLink(world, call)) {
+      for (const auto& link : world.links) {
+        if (support::AtOrBelow(call.path, link)) {
+          through.insert(link);
+        }
+      }
+    }
+  }
+  // Excused only where every link walked through is one its check missed.
+  const std::set<std::u16string> blinded = BlindedLinks(world, run);
+  if (!through.empty() && std::includes(blinded.begin(), blinded.end(), through.begin(), through.end())) {
     Drop(problems, Rule::Outside);
     Drop(problems, Rule::Truth);
   }
-  return through;
+  return !through.empty();
 }
 
 FaultFreeRun ModelRunOn(const World& world, bool targetExists, const std::vector<std::u16string>& tree) {
