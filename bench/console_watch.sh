@@ -5,19 +5,21 @@
 # arrive: when the first one shows, how many times the screen changes, the
 # most lines that arrive at once, and when the last one shows.
 # Run after wine_bench.sh (it reuses that script's prefix and programs).
-# Env: BUILD (build/bench-win), KEYS (5000), CPU (last CPU, "none" to not pin).
+# Env: BUILD (build/bench-win; relative to the checkout or absolute), KEYS
+#      (5000), CPU (last CPU, "none" to not pin).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${BUILD:-build/bench-win}
+[[ $build == /* ]] || build="$root/$build"
 keys=${KEYS:-5000}
 cpu=${CPU:-$(($(nproc) - 1))}
 pin=()
 if [ "$cpu" != none ]; then
   pin=(taskset -c "$cpu")
 fi
-export WINEPREFIX="$root/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-bin="$build/bench"
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+bin="$build/bench/win"
 session=watch
 # A server of our own, whose history keeps every line the pane scrolls.
 conf="$build/bench/work/watch.tmux.conf"

@@ -1,18 +1,20 @@
 #!/bin/bash
 # Runs the native benchmarks of RegDelnode on the stand-in registry and
-# writes bench/results/native.json, then prints (and writes to native.md)
-# the table of medians and the growth of time per key from 1,000 to
-# 1,000,000 keys. Takes about 15 minutes with the defaults.
+# writes native.json to the results folder, then prints (and writes to
+# native.md there) the table of medians and the growth of time per key from
+# 1,000 to 1,000,000 keys. Takes about 15 minutes with the defaults.
 # Usage: bench/native_bench.sh [extra benchmark flags...]
 #   e.g. --benchmark_filter=keys:1000/ for the small trees only.
 # Env: BUILD (default build/bench-dev), CPU (pin to this core, default none),
-#      REPETITIONS (default 5), MIN_TIME (seconds per repetition, default 1).
+#      REPETITIONS (default 5), MIN_TIME (seconds per repetition, default 1),
+#      RESULTS (the results folder, default bench/results).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${BUILD:-build/bench-dev}
-out=bench/results/native.json
-mkdir -p bench/results
+results=${RESULTS:-bench/results}
+out=$results/native.json
+mkdir -p "$results"
 
 cmake --preset native -B "$build" >/dev/null
 cmake --build "$build" -j4 --target regdelnode_bench >/dev/null
@@ -26,4 +28,4 @@ fi
   --benchmark_enable_random_interleaving=true \
   --benchmark_out="$out" --benchmark_out_format=json "$@"
 
-python3 bench/summarize_native.py "$out" | tee bench/results/native.md
+python3 bench/summarize_native.py "$out" | tee "$results/native.md"

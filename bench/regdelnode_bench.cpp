@@ -106,7 +106,6 @@ void BuildDeep(std::size_t keys) {
 
 void Build(Shape shape, std::size_t keys) {
   standin::Reset();
-  standin::SetTracing(false);
   switch (shape) {
     case Shape::kWide:
       BuildWide(keys);

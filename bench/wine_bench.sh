@@ -13,7 +13,11 @@
 # several times more (see RESULTS.md), which would drown the programs'
 # differences.
 #
-# Env: BUILD (build/bench-win), RUNS (runs per cell: 5 up to 10,000 keys,
+# The programs are targets of the windows preset (bench/win/CMakeLists.txt),
+# built into a tree of their own with the product's flags and libraries.
+#
+# Env: BUILD (build/bench-win; relative to the checkout or absolute),
+#      RUNS (runs per cell: 5 up to 10,000 keys,
 #      3 above), SIZES ("10000 50000"),
 #      SHAPES ("wide bushy"), SINKS ("file pipe null console"),
 #      CONSOLE_SIZES ("10000": the unbuffered console costs ms a line),
@@ -25,6 +29,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${BUILD:-build/bench-win}
+[[ $build == /* ]] || build="$root/$build"
 runs_for() { if [ -n "${RUNS:-}" ]; then echo "$RUNS"; elif (($1 <= 10000)); then echo 5; else echo 3; fi; }
 sizes=${SIZES:-"10000 50000"}
 shapes=${SHAPES:-"wide bushy"}
@@ -41,26 +46,23 @@ if [ "$cpu" != none ]; then
   pin=(taskset -c "$cpu")
 fi
 
-export WINEPREFIX="$root/$build/wineprefix"
+export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-bin="$build/bench"
+bin="$build/bench/win"
 work="$build/bench/work"
-mkdir -p "$bin" "$work"
+mkdir -p "$work"
 
 say() { printf '[%4ds] %s\n' $(($(date +%s) - started)) "$*" >&2; }
 
 # --- build ------------------------------------------------------------------
-say "building regdel.exe and the helpers"
-cmake --preset windows -B "$build" >/dev/null
-cmake --build "$build" -j4 --target regdel >/dev/null
-cxx=(x86_64-w64-mingw32-g++ -std=c++17 -O3 -DNDEBUG -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-  -Wsign-conversion -Werror -municode -static -static-libgcc -static-libstdc++ -I"$root")
-"${cxx[@]}" bench/win/build_tree.cc -o "$bin/build_tree.exe" -ladvapi32
-"${cxx[@]}" bench/win/delete_tree.cc -o "$bin/delete_tree.exe" -ladvapi32
-"${cxx[@]}" bench/win/op_cost.cc -o "$bin/op_cost.exe" -ladvapi32
-"${cxx[@]}" bench/win/unbuffered_main.cc regtree/regdelnode.cpp text/string_copy.cpp \
-  -o "$bin/regdel_unbuffered.exe" -ladvapi32
+say "building regdel.exe and the benchmark's programs"
+# Configure output is shown only when it fails; the Wine suite is not needed.
+if ! log=$(cmake --preset windows -B "$build" -DREGDEL_BUILD_TESTS=OFF 2>&1); then
+  printf '%s\n' "$log" >&2
+  exit 1
+fi
+cmake --build "$build" -j4 --target regdel regdel_unbuffered build_tree delete_tree op_cost >/dev/null
 regdel="$build/app/regdel.exe"
 
 # --- prefix and server ---------------------------------------------------------

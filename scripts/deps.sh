@@ -1,15 +1,28 @@
 #!/bin/bash
-# Installs the Debian packages that building and testing need, where missing.
-# Usage: scripts/deps.sh [extra-package...]
+# Installs the Debian packages that one use of the tree needs, where missing.
+# Usage: scripts/deps.sh run|test [extra-package...]
+#   run:  cross-build regdel.exe and run it under Wine (scripts/run.sh)
+#   test: build everything and run every suite (scripts/test.sh)
 set -euo pipefail
 
-packages=(
-  cmake make g++ git
-  libgtest-dev googletest libbenchmark-dev
-  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+run_packages=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
+test_packages=(
+  "${run_packages[@]}"
+  g++ git libgtest-dev googletest libbenchmark-dev
   valgrind gcovr clang-format clang-tidy
-  "$@"
 )
+
+profile=${1:-}
+case $profile in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 run|test [extra-package...]" >&2
+    exit 2
+    ;;
+esac
+shift
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 # the deepest tree the path buffer allows below the fixed target nests 252
 # levels (each adds a separator and at least one character to a path of 16,
 # and a level enters a child only while path, separator, one-character name
-# and terminator fit in 520 characters).
+# and terminator fit in the buffer's 520 characters).
 # Usage: scripts/stack_usage.sh [compiler...]   (default: g++, and the
 # MinGW-w64 cross compiler when present). Fails above a quarter of the
 # platform's default 1 MiB stack.
@@ -15,10 +15,16 @@ if ((${#compilers[@]} == 0)); then
   compilers=(g++)
   command -v x86_64-w64-mingw32-g++ >/dev/null && compilers+=(x86_64-w64-mingw32-g++)
 fi
-levels=$(((517 - 16) / 2 + 2))
 limit=$((256 * 1024))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The buffer's capacity as the walk's own header states it.
+printf '#include <cstdio>\n#include "regtree/delete_tree.h"\nint main() { std::printf("%%d\\n", kDelKeyCch); }\n' |
+  g++ -std=c++17 -I"$root" -x c++ - -o "$work/capacity"
+capacity=$("$work/capacity")
+target_length=16 # Software\TestDir
+# A level enters a one-character child while its path is at most capacity - 3.
+levels=$(((capacity - 3 - target_length) / 2 + 2))
 status=0
 for cxx in "${compilers[@]}"; do
   "$cxx" -std=c++17 -O2 -fstack-usage -I"$root" -c "$root/regtree/regdelnode.cpp" -o "$work/walk.o"

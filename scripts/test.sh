@@ -2,19 +2,34 @@
 # Builds everything and runs every test suite: native (with Valgrind runs),
 # native under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # Windows build under Wine; then prints the coverage and stack figures and
-# checks formatting and static analysis. Exits non-zero if any step fails.
+# checks formatting and static analysis. Exits non-zero if any step fails;
+# a step kept quiet prints its whole output when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh test
 
 step() { printf '\n=== %s\n' "$*"; }
+
+# Runs a command with its output put aside, and prints that output only if
+# the command fails.
+quiet() {
+  local log status=0
+  log=$(mktemp)
+  "$@" >"$log" 2>&1 || status=$?
+  if ((status != 0)); then
+    cat "$log"
+    echo "failed with status $status: $*" >&2
+  fi
+  rm -f "$log"
+  return "$status"
+}
 
 # Configures, builds and tests one preset; extra words go to ctest.
 suite() {
   local preset=$1
   shift
-  cmake --preset "$preset" >/dev/null
+  quiet cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset" "$@"
 }
@@ -29,10 +44,10 @@ step "windows: cross build and test under Wine"
 suite windows
 
 step "coverage of the walk and the copy"
-cmake --preset native-coverage >/dev/null
+quiet cmake --preset native-coverage
 cmake --build --preset native-coverage
 find build/native-coverage -name '*.gcda' -delete
-ctest --preset native-coverage >/dev/null
+quiet ctest --preset native-coverage
 gcovr -r . build/native-coverage --filter 'regtree/' --filter 'text/' \
   --exclude-unreachable-branches --exclude-throw-branches --txt --branches --print-summary
 
@@ -40,9 +55,16 @@ step "stack"
 scripts/stack_usage.sh
 
 step "format and static analysis"
-git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-sources=$(git ls-files -- 'app/*.cpp' 'regtree/*.cpp' 'text/*.cpp' 'platform/standin/*.cpp' 'tests/native/*.cpp' \
-  'tests/faults/*.cpp' ':(glob)bench/*.cpp')
-printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 clang-tidy -p build/native --quiet 2>/dev/null
+# Tracked files, less those deleted in the work tree and not yet committed.
+tracked() { git ls-files -- "$@" | while IFS= read -r f; do if [ -f "$f" ]; then printf '%s\n' "$f"; fi; done; }
+tracked '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+# Every C++ source the native build compiles: all but the Windows suite's
+# (bench/win's are .cc for the same reason).
+sources=$(tracked '*.cpp' ':(exclude)tests/wine/*')
+# One clang-tidy per source, in parallel. Each prints its findings, at once
+# so that runs do not mix, only when it fails; the counts of warnings it
+# suppressed in code not ours are left out.
+printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 sh -c \
+  'out=$(clang-tidy -p build/native --quiet "$1" 2>&1) || { printf "%s\n" "$out" | grep -v "^[0-9]* warnings* generated\.$"; exit 1; }' tidy
 
 step "all suites passed"

@@ -1,11 +1,8 @@
 // regdel with the runtime's default output buffering, as it was before its
-// entry gathered the lines in a block: the same walk and the same lines.
-// Built only by the Wine benchmark, to time what the block saves.
+// entry gathered the lines in a block: the product's own job and lines
+// behind an entry that leaves standard output alone. Built only for the
+// Wine benchmark, to time what the block saves.
+#include "app/report.h"
 #include "platform/platform.h"
-#include "regtree/regdelnode.h"
 
-int wmain(int /*argc*/, WCHAR* /*argv*/[], WCHAR* /*envp*/[]) {
-  const BOOL bResult = RegDelnode(HKEY_CURRENT_USER, WSTR("Software\\TestDir"));
-  wprintf(WSTR("RegDelnode() returns %d\n"), bResult);
-  return 0;
-}
+int wmain(int /*argc*/, WCHAR* /*argv*/[], WCHAR* /*envp*/[]) { return DeleteTargetAndReport(); }

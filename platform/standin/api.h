@@ -16,8 +16,7 @@ using REGSAM = DWORD;
 using LPCWSTR = const WCHAR*;
 using LPWSTR = WCHAR*;
 
-// The platform's own name for what a key handle points to.
-struct HKEY__;  // NOLINT(bugprone-reserved-identifier)
+struct HKEY__;  // NOLINT(bugprone-reserved-identifier) -- the platform's own name for the handle's type
 using HKEY = HKEY__*;
 
 struct FILETIME {

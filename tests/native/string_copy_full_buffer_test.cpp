@@ -1,7 +1,9 @@
 // The one case that needs a buffer of the largest capacity: a source longer
 // than the copy limit into a 2147483647-character buffer must be reported as
-// cut, not as copied whole. Needs about 8 GiB of memory for a few seconds,
-// so it is its own test program.
+// cut, not as copied whole. The limit's branches are tested with small
+// numbers in string_copy_test.cpp; this is StringCchCopyW's own case, end
+// to end, with its own limit. Needs about 8 GiB of memory for half a
+// minute, so it is its own test program.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
