@@ -42,13 +42,7 @@ TreeSpec Nested() {
   return spec;
 }
 
-TreeSpec Chain(int depth) {
-  std::u16string path = kTarget;
-  for (int i = 0; i < depth; ++i) {
-    path += u"\\c";
-  }
-  return TreeSpec{{path}, {}, {}, {}};
-}
+TreeSpec Chain(int depth) { return TreeSpec{{support::Chain<std::u16string>(depth)}, {}, {}, {}}; }
 
 const TreeCase kTrees[] = {
     {"Absent", TreeSpec{}},

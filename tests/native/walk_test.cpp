@@ -68,19 +68,12 @@ Lines ChainLines(int levels) {
   return lines;
 }
 
-std::u16string Chain(int levels) {
-  std::u16string path = kTarget;
-  for (int i = 0; i < levels; ++i) {
-    path += u"\\c";
-  }
-  return path;
-}
+std::u16string Chain(int levels) { return support::Chain<std::u16string>(levels); }
 
-// A level enters a one-character child only while path, separator, name and
-// terminator fit in 520, that is with a path of at most 517 characters. The
-// target has 16 and each level adds 2: levels 0 to 250 can enter their
-// child, so a chain 251 deep is deleted whole and one 252 deep is not.
-constexpr int kDeepestChain = 251;
+// Levels 0 to 250 below the target can enter a one-character child, so a
+// chain 251 deep is deleted whole and one 252 deep is not.
+using support::kDeepestChain;
+static_assert(kDeepestChain == 251);
 
 // 16 + 1 + 255 + 1 + 246 = 519 characters: the separator and its terminator
 // do not both fit behind it.

@@ -36,6 +36,16 @@ String TargetPath() {
 inline std::u16string Under(const std::u16string& rest) { return Join(TargetPath<std::u16string>(), rest); }
 inline std::wstring Under(const std::wstring& rest) { return Join(TargetPath<std::wstring>(), rest); }
 
+// A chain of `levels` keys below the target, each named `name`.
+template <class String>
+String Chain(int levels, const char* name = "c") {
+  String path = TargetPath<String>();
+  for (int level = 0; level < levels; ++level) {
+    path = Join(path, Literal<String>(name));
+  }
+  return path;
+}
+
 // Whether `path` names a key strictly below `ancestor`.
 template <class String>
 bool Below(const String& path, const String& ancestor) {

@@ -16,6 +16,12 @@ namespace support {
 constexpr std::size_t kPathCch = static_cast<std::size_t>(kDelKeyCch);
 constexpr std::size_t kNameCch = MAX_PATH;
 
+// The deepest chain of one-character keys below the fixed target that the
+// walk deletes whole. A level enters such a child only while path,
+// separator, name and terminator fit, that is with a path of at most
+// kPathCch - 3 characters; the target has 16 and each level adds 2.
+constexpr int kDeepestChain = static_cast<int>((kPathCch - 3 - (sizeof "Software\\TestDir" - 1)) / 2 + 1);
+
 // A listed name that a null-terminated path carries whole: 1 to 259 units,
 // none of them NUL or a separator. Any other names a key no path reaches.
 template <class String>

@@ -12,6 +12,7 @@
 
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
+#include "tests/support/walk_rules.h"
 #include "tests/wine/expected_run.h"
 #include "tests/wine/registry.h"
 #include "tests/wine/run_regdel.h"
@@ -85,13 +86,8 @@ std::vector<std::string> Outside() {
   return lines;
 }
 
-std::wstring Chain(int levels) {
-  std::wstring path = kTarget;
-  for (int level = 0; level < levels; ++level) {
-    path += L"\\d";
-  }
-  return path;
-}
+// Named "d", so that siblings "c" and "e" are listed before and after it.
+std::wstring Chain(int levels) { return support::Chain<std::wstring>(levels, "d"); }
 
 struct Case {
   const char* name;
@@ -214,10 +210,10 @@ void BuildNonAscii() {
   SetString(Under(L"Z\u00fcrich"), L"\u00f6l", L"\U0001F600");
 }
 
-void BuildDeepestChain() { CreateKey(Chain(251)); }
+void BuildDeepestChain() { CreateKey(Chain(support::kDeepestChain)); }
 
 void BuildChainOneLevelDeeper() {
-  CreateKey(Chain(252));
+  CreateKey(Chain(support::kDeepestChain + 1));
   Keys({L"c", L"e"});
 }
 
