@@ -1,6 +1,6 @@
 // Entry point: sets up standard output once, then deletes the fixed key
 // tree and reports the result.
-#include "app/report.h"
+#include "app/job.h"
 #include "platform/platform.h"
 
 namespace {

@@ -4,7 +4,9 @@
 // a plain delete and, when that is refused, deletes its subkeys one by one by
 // calling itself, then tries again. Every call names its key as root plus the
 // full path in the shared buffer; each level appends at the end of the path
-// and restores it before returning.
+// and restores it before returning. Every open is of the key stored at the
+// path, a link itself rather than what it points at, and a link is never
+// entered: no call of the walk reaches behind a link it lists.
 #include "regtree/regdelnode.h"
 #include "regtree/delete_tree.h"
 #include "text/string_copy.h"
@@ -15,29 +17,28 @@ constexpr DWORD kNameCch = MAX_PATH;
 constexpr WCHAR kSeparator = WSTR('\\');
 constexpr const WCHAR* kLinkValueName = WSTR("SymbolicLinkValue");
 
-// The platform follows a link on delete and open, which would take the walk
-// outside the tree, so a link is a key this walk cannot delete. A key counts
-// as one whenever the check cannot show otherwise: a link value of any type,
-// or a query that says neither that there is none nor that the key is gone.
-bool IsRegistryLink(HKEY hKeyRoot, const WCHAR* lpSubKey) {
-  HKEY hLink = nullptr;
-  const LONG lOpenLink = RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &hLink);
-  if (lOpenLink == ERROR_SUCCESS) {
-    const LONG lResult = RegQueryValueExW(hLink, kLinkValueName, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(hLink);
-    return lResult != ERROR_FILE_NOT_FOUND && lResult != ERROR_KEY_DELETED;
-  }
-  // The key stored at the path refuses us. If the path still opens, or finds
-  // nothing although a key is stored there, it leads somewhere else: a link
-  // whose own security denies the check. Only where both refuse is the key
-  // an ordinary unreadable one.
+// The key stored at the path, never one that a link there leads to: opened
+// as a link, it is deleted through its own handle, so a link is removed
+// itself and nothing behind it is touched. The status is the open's where
+// that fails, the delete's otherwise.
+LONG DeleteStoredKey(HKEY hKeyRoot, const WCHAR* lpSubKey) {
   HKEY hKey = nullptr;
-  const LONG lOpen = RegOpenKeyExW(hKeyRoot, lpSubKey, 0, KEY_QUERY_VALUE, &hKey);
-  if (lOpen == ERROR_SUCCESS) {
-    RegCloseKey(hKey);
-    return true;
+  const LONG lOpen = RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, DELETE, &hKey);
+  if (lOpen != ERROR_SUCCESS) {
+    return lOpen;
   }
-  return lOpen == ERROR_FILE_NOT_FOUND && lOpenLink != ERROR_FILE_NOT_FOUND;
+  const auto lResult = static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(hKey)));
+  RegCloseKey(hKey);
+  return lResult;
+}
+
+// Asked on the level's own handle, so the answer is about the key that is
+// listed. A link opened as a link lists only its own subkeys, but the path
+// of one would lead through the link to the keys behind it: so a key that
+// carries the link value, of any type, or whose answer cannot rule it out,
+// is not listed.
+bool MayBeLink(HKEY hKey) {
+  return RegQueryValueExW(hKey, kLinkValueName, nullptr, nullptr, nullptr, nullptr) != ERROR_FILE_NOT_FOUND;
 }
 
 // Only a name that a null-terminated path can carry names the key that was
@@ -89,6 +90,10 @@ void DeleteSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey, int cchPath, HKEY hKey) {
 
   WCHAR szName[kNameCch];
   DWORD dwSize = 0;
+  if (MayBeLink(hKey)) {
+    wprintf(WSTR("RegEnumKeyEx() failed lol!\n"));
+    return;
+  }
   LONG lResult = EnumFirstSubkey(hKey, szName, &dwSize);
   if (lResult != ERROR_SUCCESS) {
     wprintf(WSTR("RegEnumKeyEx() failed lol!\n"));
@@ -136,11 +141,7 @@ bool NamesKeyBelowRoot(const WCHAR* lpSubKey) {
 }  // namespace
 
 BOOL DeleteKeyAndSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey) {
-  if (IsRegistryLink(hKeyRoot, lpSubKey)) {
-    return FALSE;
-  }
-
-  LONG lResult = RegDeleteKeyW(hKeyRoot, lpSubKey);
+  LONG lResult = DeleteStoredKey(hKeyRoot, lpSubKey);
   if (lResult == ERROR_SUCCESS) {
     wprintf(WSTR("RegDeleteKey() - Key and subkey successfully deleted!\n"));
     return TRUE;
@@ -149,7 +150,7 @@ BOOL DeleteKeyAndSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey) {
   wprintf(WSTR("Trying again..\n"));
 
   HKEY hKey = nullptr;
-  lResult = RegOpenKeyExW(hKeyRoot, lpSubKey, 0, KEY_READ, &hKey);
+  lResult = RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, KEY_READ, &hKey);
   if (lResult == ERROR_FILE_NOT_FOUND) {
     wprintf(WSTR("RegOpenKeyEx() - Key not found!\n"));
     return TRUE;
@@ -166,10 +167,11 @@ BOOL DeleteKeyAndSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey) {
 
   CloseLevelKey(hKey);
 
-  lResult = RegDeleteKeyW(hKeyRoot, lpSubKey);
-  // A key that another process removed after the open is gone all the same,
-  // just as an absent key counts as deleted at the open.
-  if (lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND) {
+  lResult = DeleteStoredKey(hKeyRoot, lpSubKey);
+  // A key that another process removed after the open, or between the
+  // delete's open and the delete, is gone all the same, just as an absent
+  // key counts as deleted at the open.
+  if (lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND || lResult == ERROR_KEY_DELETED) {
     wprintf(WSTR("RegDeleteKey() is OK!\n"));
     return TRUE;
   }

@@ -1,6 +1,7 @@
-// Declarations of the stand-in for the Windows registry, lstrlenW and wide
-// console output, for builds that are not Windows. Same names, same shapes,
-// the sizes of the Windows ABI (LONG and DWORD are 32 bits, WCHAR is UTF-16).
+// Declarations of the stand-in for the Windows registry (the advapi32 calls
+// and ntdll's delete through a handle), lstrlenW and wide console output, for
+// builds that are not Windows. Same names, same shapes, the sizes of the
+// Windows ABI (LONG, DWORD and NTSTATUS are 32 bits, WCHAR is UTF-16).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,9 @@ using WCHAR = char16_t;
 using BYTE = std::uint8_t;
 using LONG = std::int32_t;
 using DWORD = std::uint32_t;
+using ULONG = std::uint32_t;
+using NTSTATUS = LONG;
+using HANDLE = void*;
 using BOOL = int;
 using HRESULT = std::int32_t;
 using REGSAM = DWORD;
@@ -43,6 +47,16 @@ struct FILETIME {
 #define ERROR_NO_MORE_ITEMS 259
 #define ERROR_KEY_DELETED 1018
 
+// NTSTATUS values of the delete through a handle, as the platform numbers
+// them; RtlNtStatusToDosError maps them to the statuses above.
+#define STATUS_SUCCESS (static_cast<NTSTATUS>(0x00000000))
+#define STATUS_INVALID_HANDLE (static_cast<NTSTATUS>(0xC0000008U))
+#define STATUS_ACCESS_DENIED (static_cast<NTSTATUS>(0xC0000022U))
+#define STATUS_OBJECT_NAME_NOT_FOUND (static_cast<NTSTATUS>(0xC0000034U))
+#define STATUS_KEY_DELETED (static_cast<NTSTATUS>(0xC000017CU))
+#define STATUS_CANNOT_DELETE (static_cast<NTSTATUS>(0xC0000121U))
+#define ERROR_MR_MID_NOT_FOUND 317
+
 #define KEY_QUERY_VALUE 0x0001
 #define KEY_ENUMERATE_SUB_KEYS 0x0008
 #define KEY_NOTIFY 0x0010
@@ -59,12 +73,17 @@ struct FILETIME {
 // stand-in keeps no other: a program naming another fails to build here.
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001U)))
 
-LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, HKEY* phkResult);
 LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved, LPWSTR lpClass,
                    DWORD* lpcchClass, FILETIME* lpftLastWriteTime);
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData);
 LONG RegCloseKey(HKEY hKey);
+
+// Deletes the key that the handle names, whatever path now leads there: a
+// link key itself when the handle was opened with REG_OPTION_OPEN_LINK. The
+// handle needs DELETE; a key with subkeys is refused.
+NTSTATUS NtDeleteKey(HANDLE KeyHandle);
+ULONG RtlNtStatusToDosError(NTSTATUS Status);
 
 int lstrlenW(LPCWSTR lpString);
 

@@ -1,11 +1,11 @@
-// The stand-in's lstrlenW and wide console output: to standard output, or
-// into the buffer a test installed to capture it.
+// The stand-in's wide console output: to standard output, or into the
+// buffer a test installed behind the seam to capture it.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "platform/standin/api.h"
-#include "platform/standin/state.h"
+#include "platform/standin/seam.h"
 #include "platform/standin/utf.h"
 
 namespace {
@@ -36,22 +36,12 @@ std::u16string Format(const WCHAR* format, std::va_list* args) {
 
 }  // namespace
 
-int lstrlenW(LPCWSTR lpString) {
-  int length = 0;
-  if (lpString != nullptr) {
-    while (lpString[length] != u'\0') {
-      ++length;
-    }
-  }
-  return length;
-}
-
 int wprintf(const WCHAR* format, ...) {
   std::va_list args;
   va_start(args, format);
   const std::u16string text = Format(format, &args);
   va_end(args);
-  if (std::u16string* sink = standin::detail::GetState().console) {
+  if (std::u16string* sink = standin::TheSeam().console) {
     *sink += text;
   } else {
     const std::string bytes = standin::detail::ToUtf8(text);

@@ -1,13 +1,14 @@
 // The stand-in registry: keys in memory under HKEY_CURRENT_USER, a handle
-// table, and the five registry functions the product calls. Each call is
-// described to the gate when a test has installed one, which may answer it
-// instead of letting it run.
+// table, and the registry functions the product calls. Each call is
+// described to the seam's gate when a test has installed one, which may
+// answer it instead of letting it run.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <utility>
 
 #include "platform/standin/api.h"
+#include "platform/standin/seam.h"
 #include "platform/standin/state.h"
 
 namespace standin::detail {
@@ -82,21 +83,26 @@ Target Locate(HKEY hKey, LPCWSTR lpSubKey) {
 }
 
 // A call on a handle names the key the handle was opened on.
-Request OnHandle(Operation op, HKEY hKey) {
-  Request request;
-  request.op = op;
+void DescribeHandleCall(Call& call, Op op, HKEY hKey) {
+  call.op = op;
   if (Handle* h = FindHandle(hKey)) {
-    request.root = h->root;
-    request.path = h->path;
-    request.access = h->access;
+    call.root = h->root;
+    call.path = h->path;
+    call.access = h->access;
   }
-  return request;
 }
 
-template <typename Body>
-LONG Carry(Request& request, const Body& body) {
-  const Gate gate = GetState().gate;
-  return gate == nullptr ? body(request) : gate(request, CallBody(body));
+// Runs the call's own work, through the gate where a test installed one.
+// The call is described only then, so that programs pay nothing for it.
+template <typename Describe, typename Body>
+LONG Carry(const Describe& describe, const Body& body) {
+  const Gate gate = TheSeam().gate;
+  Call call;
+  if (gate == nullptr) {
+    return body(call);
+  }
+  describe(call);
+  return gate(call, CallBody(body));
 }
 
 // A link is followed by resolving its target from its own root; chains of
@@ -145,40 +151,19 @@ bool DeleteNode(const std::shared_ptr<Node>& node) {
 }  // namespace standin::detail
 
 using namespace standin::detail;
-
-LONG RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
-  Target t = Locate(hKey, lpSubKey);
-  Request request;
-  request.op = Operation::DeleteKey;
-  request.root = t.root;
-  request.path = t.path;
-  return Carry(request, [&](Request&) -> LONG {
-    if (t.status != ERROR_SUCCESS) {
-      return t.status;
-    }
-    if (lpSubKey == nullptr) {
-      return ERROR_INVALID_PARAMETER;
-    }
-    auto node = Resolve(t.base, t.sub, true);
-    if (!node) {
-      return ERROR_FILE_NOT_FOUND;
-    }
-    if ((node->denied & DELETE) != 0 || !node->children.empty() || !DeleteNode(node)) {
-      return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
-  });
-}
+using standin::Call;
+using standin::Op;
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, HKEY* phkResult) {
-  Target t = Locate(hKey, lpSubKey);
-  Request request;
-  request.op = Operation::OpenKey;
-  request.root = t.root;
-  request.path = t.path;
-  request.options = ulOptions;
-  request.access = samDesired;
-  return Carry(request, [&](Request&) -> LONG {
+  const Target t = Locate(hKey, lpSubKey);
+  const auto describe = [&](Call& call) {
+    call.op = Op::OpenKey;
+    call.root = t.root;
+    call.path = t.path;
+    call.options = ulOptions;
+    call.access = samDesired;
+  };
+  return Carry(describe, [&](Call&) -> LONG {
     if (phkResult == nullptr) {
       return ERROR_INVALID_PARAMETER;
     }
@@ -186,8 +171,9 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
     if (t.status != ERROR_SUCCESS) {
       return t.status;
     }
-    // Security is the opened key's own: a link's when opened as a link, its
-    // target's otherwise.
+    // Links on the way are followed; the last one only without
+    // REG_OPTION_OPEN_LINK. Security is the opened key's own: a link's when
+    // opened as a link, its target's otherwise.
     auto node = Resolve(t.base, t.sub, (ulOptions & REG_OPTION_OPEN_LINK) == 0);
     if (!node) {
       return ERROR_FILE_NOT_FOUND;
@@ -207,9 +193,11 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
 
 LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved, LPWSTR lpClass,
                    DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
-  Request request = OnHandle(Operation::EnumKey, hKey);
-  request.index = dwIndex;
-  return Carry(request, [&](Request& r) -> LONG {
+  const auto describe = [&](Call& call) {
+    DescribeHandleCall(call, Op::EnumKey, hKey);
+    call.index = dwIndex;
+  };
+  return Carry(describe, [&](Call& call) -> LONG {
     Handle* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
@@ -224,6 +212,7 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DW
     if ((h->access & KEY_ENUMERATE_SUB_KEYS) == 0) {
       return ERROR_ACCESS_DENIED;
     }
+    // A link opened as a link lists its own subkeys, of which it has none.
     const auto& children = h->node->children;
     if (dwIndex >= children.size()) {
       return ERROR_NO_MORE_ITEMS;
@@ -242,15 +231,17 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DW
     if (lpftLastWriteTime != nullptr) {
       *lpftLastWriteTime = FILETIME{0, 0};  // no clock is kept: nothing reads it
     }
-    r.name = child.name;
+    call.name = child.name;
     return ERROR_SUCCESS;
   });
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
-  Request request = OnHandle(Operation::QueryValue, hKey);
-  request.name = lpValueName != nullptr ? lpValueName : u"";
-  return Carry(request, [&](Request&) -> LONG {
+  const auto describe = [&](Call& call) {
+    DescribeHandleCall(call, Op::QueryValue, hKey);
+    call.name = lpValueName != nullptr ? lpValueName : u"";
+  };
+  return Carry(describe, [&](Call&) -> LONG {
     Handle* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
@@ -284,8 +275,8 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* 
 }
 
 LONG RegCloseKey(HKEY hKey) {
-  Request request = OnHandle(Operation::CloseKey, hKey);
-  return Carry(request, [&](Request&) -> LONG {
+  const auto describe = [&](Call& call) { DescribeHandleCall(call, Op::CloseKey, hKey); };
+  return Carry(describe, [&](Call&) -> LONG {
     if (IsPredefined(hKey)) {
       return ERROR_SUCCESS;
     }
@@ -299,4 +290,48 @@ LONG RegCloseKey(HKEY hKey) {
     --s.openHandles;
     return ERROR_SUCCESS;
   });
+}
+
+NTSTATUS NtDeleteKey(HANDLE KeyHandle) {
+  const auto hKey = static_cast<HKEY>(KeyHandle);
+  const auto describe = [&](Call& call) { DescribeHandleCall(call, Op::DeleteKey, hKey); };
+  return Carry(describe, [&](Call&) -> LONG {
+    // A predefined root is no handle of an opened key.
+    Handle* h = FindHandle(hKey);
+    if (h == nullptr) {
+      return STATUS_INVALID_HANDLE;
+    }
+    if ((h->access & DELETE) == 0) {
+      return STATUS_ACCESS_DENIED;
+    }
+    // As on Wine: a key already deleted is deleted, and a key with subkeys
+    // is refused as access is.
+    if (h->node->deleted) {
+      return STATUS_SUCCESS;
+    }
+    if (!h->node->children.empty() || !DeleteNode(h->node)) {
+      return STATUS_ACCESS_DENIED;
+    }
+    return STATUS_SUCCESS;
+  });
+}
+
+// The statuses the stand-in's delete returns, and the two others the
+// platform maps the same way; any other gives the platform's "no message".
+ULONG RtlNtStatusToDosError(NTSTATUS Status) {
+  switch (Status) {
+    case STATUS_SUCCESS:
+      return ERROR_SUCCESS;
+    case STATUS_INVALID_HANDLE:
+      return ERROR_INVALID_HANDLE;
+    case STATUS_ACCESS_DENIED:
+    case STATUS_CANNOT_DELETE:
+      return ERROR_ACCESS_DENIED;
+    case STATUS_OBJECT_NAME_NOT_FOUND:
+      return ERROR_FILE_NOT_FOUND;
+    case STATUS_KEY_DELETED:
+      return ERROR_KEY_DELETED;
+    default:
+      return ERROR_MR_MID_NOT_FOUND;
+  }
 }

@@ -1,6 +1,7 @@
-// The stand-in's single in-process state and its path helpers.
+// The stand-in's single in-process state, its seam, and its path helpers.
 #include <cstddef>
 
+#include "platform/standin/seam.h"
 #include "platform/standin/state.h"
 
 namespace standin::detail {
@@ -15,8 +16,20 @@ State& GetState() {
   return state;
 }
 
-// Folds ASCII and Latin-1 letters; enough for a stable case-insensitive
-// order and lookup in tests.
+}  // namespace standin::detail
+
+namespace standin {
+
+Seam& TheSeam() {
+  static Seam seam;
+  return seam;
+}
+
+}  // namespace standin
+
+namespace standin::detail {
+
+// Enough for a stable case-insensitive order and lookup in tests.
 std::u16string Fold(const std::u16string& name) {
   std::u16string folded(name);
   for (char16_t& c : folded) {

@@ -1,7 +1,6 @@
 // Internal state of the stand-in registry, shared by its implementation and
-// its test-only part. Not for product code. The one seam to the test-only
-// part is State::gate: product builds leave it null and keep no record of
-// their calls.
+// its test-only tree builder. Not for product code. Calls reach the test-only
+// part through the seam (seam.h) alone.
 #pragma once
 
 #include <cstddef>
@@ -37,49 +36,17 @@ struct Handle {
   bool open = false;
 };
 
-enum class Operation { DeleteKey, OpenKey, EnumKey, QueryValue, CloseKey };
-
-// A registry call as it reaches the stand-in. `path` is the key it names,
-// relative to `root`: the path passed for delete and open, the opened key's
-// path for calls on a handle.
-struct Request {
-  Operation op = Operation::DeleteKey;
-  HKEY root = nullptr;
-  std::u16string path;
-  DWORD options = 0;
-  REGSAM access = 0;
-  DWORD index = 0;
-  std::u16string name;  // the value queried, or the subkey an enumeration listed
-};
-
-// A call's own work, passed to the gate by reference: no copy, no allocation.
-class CallBody {
- public:
-  template <typename Body>
-  explicit CallBody(const Body& body)
-      : body_(&body), run_([](const void* b, Request& r) -> LONG { return (*static_cast<const Body*>(b))(r); }) {}
-
-  LONG operator()(Request& request) const { return run_(body_, request); }
-
- private:
-  const void* body_;
-  LONG (*run_)(const void*, Request&);
-};
-
-// Carries out a call through `body`, or answers it with a status of its own.
-using Gate = LONG (*)(Request& request, const CallBody& body);
-
 struct State {
   std::shared_ptr<Node> currentUser = std::make_shared<Node>();
   std::vector<Handle> handles;
   std::vector<std::size_t> freeHandles;
   std::size_t openHandles = 0;
-  Gate gate = nullptr;                // null: every call just runs
-  std::u16string* console = nullptr;  // null: wprintf writes to standard output
 };
 
 State& GetState();
 
+// Case folding of key and value names (ASCII and Latin-1 letters): names
+// that fold alike name one key.
 std::u16string Fold(const std::u16string& name);
 
 // Splits a path on backslashes, skipping empty components.

@@ -1,7 +1,6 @@
-// Key paths as the suites write them: the target, paths below it, which key
-// lies below which, and the stand-in's case folding. Over any string type,
-// so that the stand-in suites (char16_t) and the Wine suite (wchar_t) share
-// them.
+// Key paths as the suites write them: the target, paths below it, and which
+// key lies below which. Over any string type, so that the stand-in suites
+// (char16_t) and the Wine suite (wchar_t) share them.
 #pragma once
 
 #include <string>
@@ -56,19 +55,6 @@ bool Below(const String& path, const String& ancestor) {
 template <class String>
 bool AtOrBelow(const String& path, const String& ancestor) {
   return path == ancestor || Below(path, ancestor);
-}
-
-// The stand-in's case folding (ASCII and Latin-1 letters): sibling names
-// that fold alike name one key there.
-template <class String>
-String Folded(String name) {
-  using Char = typename String::value_type;
-  for (Char& c : name) {
-    if ((c >= Char('a') && c <= Char('z')) || (c >= Char(0xE0) && c <= Char(0xFE) && c != Char(0xF7))) {
-      c = static_cast<Char>(c - 0x20);
-    }
-  }
-  return name;
 }
 
 }  // namespace support

@@ -1,5 +1,5 @@
 // What the stand-in suites share: lines, the guarded run, the call budget.
-#include "tests/support/standin_walk.h"
+#include "tests/support/standin_harness.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,6 +39,12 @@ GuardedRun WalkOnGuardedBuffer(const std::u16string& path) {
   run.guardIntact = std::all_of(buffer.begin() + kDelKeyCch, buffer.end(), [&](WCHAR c) { return c == kGuardChar; });
   return run;
 }
+
+std::uint64_t BudgetFor(std::size_t keys) {
+  return 12 * (static_cast<std::uint64_t>(keys) + 1) + 64;
+}
+
+std::uint64_t BudgetForRegistry() { return BudgetFor(standin::ListTree(HKEY_CURRENT_USER, u"").size()); }
 
 void SetCallBudget(std::uint64_t budget, standin::CallHook before) {
   const std::uint64_t start = standin::CallCount();

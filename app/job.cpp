@@ -1,5 +1,5 @@
 // The fixed target's deletion and the result line.
-#include "app/report.h"
+#include "app/job.h"
 
 #include "platform/platform.h"
 #include "regtree/regdelnode.h"

@@ -1,9 +1,11 @@
 // What the stand-in suites share, native build only: the target and the
 // keys beside it, the walk's lines from the captured console, the walk on a
-// guarded path buffer, a call budget that stops a walk without end, and the
-// keys outside the target.
+// guarded path buffer, a call budget sized to the tree that stops a walk
+// without end before it can exhaust the stack, and the keys outside the
+// target.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -41,6 +43,15 @@ GuardedRun WalkOnGuardedBuffer(const std::u16string& path);
 struct BudgetExceeded : std::runtime_error {
   BudgetExceeded() : std::runtime_error("the walk did not terminate") {}
 };
+
+// Calls a walk of a tree of `keys` keys may need, with room for keys that
+// another process adds meanwhile. A level makes at most nine calls of its
+// own and one enumeration per subkey: ten per key.
+std::uint64_t BudgetFor(std::size_t keys);
+
+// The budget for a walk of the registry as it is now: every key of the root
+// counts, so no tree below the target can exceed it.
+std::uint64_t BudgetForRegistry();
 
 // Installs a before-call hook that throws BudgetExceeded once more than
 // `budget` calls have been made from now on, and otherwise runs `before`.

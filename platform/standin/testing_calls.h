@@ -1,0 +1,60 @@
+// Test-only: watching the stand-in's registry calls and the console. Numbers
+// every call, runs hooks before and after it, makes matching calls fail,
+// records the trace and captures what wprintf writes. Linked only into tests
+// and benchmarks, through the seam that programs leave empty.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/standin/api.h"
+#include "platform/standin/seam.h"
+
+namespace standin {
+
+// The platform's name for the function behind each operation.
+const char* OpName(Op op);
+
+// Makes matching calls return `status` without doing anything: an NTSTATUS
+// for DeleteKey, a registry status otherwise. A call matches when its
+// operation is `op`, it names `path` (compared case-insensitively), it asks
+// for or holds exactly `access` (each: any if unset) and its number is at
+// least `fromCall`. A `once` fault fires on its first match only.
+struct Fault {
+  std::optional<Op> op;
+  std::optional<std::u16string> path;
+  std::uint64_t fromCall = 0;
+  bool once = false;
+  LONG status = ERROR_ACCESS_DENIED;
+  std::optional<REGSAM> access;
+};
+
+using CallHook = std::function<void(const Call&)>;
+
+// Clears the call count, trace, faults, hooks and capture, turns tracing off
+// and puts the gate in place.
+void ResetCalls();
+
+void AddFault(const Fault& fault);
+void ClearFaults();
+
+// Run before the call is carried out (status not known yet) and after it.
+void SetBeforeHook(CallHook hook);
+void SetAfterHook(CallHook hook);
+
+const std::vector<Call>& Trace();
+void ClearTrace();
+// Off after a reset, so that long runs keep memory flat: a test that reads
+// the trace turns it on. Calls are numbered and hooked either way.
+void SetTracing(bool on);
+std::uint64_t CallCount();
+
+// While capturing, wprintf writes into a buffer instead of standard output.
+void StartCapture();
+std::u16string TakeCapture();
+void StopCapture();
+
+}  // namespace standin

@@ -1,0 +1,50 @@
+// Test-only: building and inspecting the stand-in's registry, as another
+// program or a hive written by other means could leave it. Linked only into
+// tests and benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/standin/api.h"
+
+namespace standin {
+
+// Empties the registry and forgets every handle.
+void ResetTree();
+
+// The stand-in's case folding of names: sibling names that fold alike name
+// one key.
+std::u16string FoldName(const std::u16string& name);
+
+// Creates the key and any missing parents (through links). False for an
+// invalid name. Names may hold any unit but the separator, NUL included, as
+// the platform's native interface allows.
+bool CreateKey(HKEY root, const std::u16string& path);
+// Creates a subkey of `parent` (created as above) whose name is taken as it
+// stands, even empty or holding separators, as a hive written by other means
+// could hold it.
+bool CreateRawKey(HKEY root, const std::u16string& parent, const std::u16string& name);
+// Whether a key is stored at `path` (a link counts as itself).
+bool KeyExists(HKEY root, const std::u16string& path);
+// Makes `path` a link (created if absent, no subkeys allowed) to target. Its
+// link value has `valueType`; the platform follows the link whatever it is.
+bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath,
+                DWORD valueType = REG_LINK);
+// Makes the key stored at `path` (a link itself, not its target) refuse
+// everyone the `rights`: every open that asks for any of them.
+bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights);
+// Gives the key stored at `path` a value of that type (no data is kept).
+// False for a link, which holds its link value alone.
+bool SetValue(HKEY root, const std::u16string& path, const std::u16string& valueName, DWORD type);
+// Removes a key and everything below it, as another process could. Links are
+// removed themselves, not followed.
+bool RemoveTree(HKEY root, const std::u16string& path);
+// Every key below `path` (not `path` itself), as paths relative to `root`,
+// parents before children, in enumeration order.
+std::vector<std::u16string> ListTree(HKEY root, const std::u16string& path);
+
+std::size_t OpenHandleCount();
+
+}  // namespace standin
