@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/standin/api.h"
@@ -24,6 +25,11 @@ const char* OpName(Op op);
 // for or holds exactly `access` (each: any if unset) and its number is at
 // least `fromCall`. A `once` fault fires on its first match only.
 struct Fault {
+  Fault() = default;
+  Fault(std::optional<Op> op_, std::optional<std::u16string> path_, std::uint64_t fromCall_, bool once_, LONG status_,
+        std::optional<REGSAM> access_ = std::nullopt)
+      : op(op_), path(std::move(path_)), fromCall(fromCall_), once(once_), status(status_), access(access_) {}
+
   std::optional<Op> op;
   std::optional<std::u16string> path;
   std::uint64_t fromCall = 0;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/checks.h"
+#include "tests/faults/recorded_run.h"
 #include "tests/faults/report.h"
-#include "tests/faults/rules.h"
-#include "tests/faults/walk_run.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_walk.h"
+#include "tests/support/standin_harness.h"
 
 namespace faulttest {
 namespace {
@@ -25,8 +25,8 @@ using support::kTarget;
 using support::Under;
 
 // "a" goes, "b\c" is refused; the refusal climbs through "b" and the target.
-const TreeSpec kTree{{Under(u"a"), Under(u"b\\c")}, {}, {}, {}};
-const Fault kRefused{Op::DeleteKey, Under(u"b\\c"), 0, false, ERROR_ACCESS_DENIED};
+const TreePlan kTree{{Under(u"a"), Under(u"b\\c")}, {}, {}, {}, {}};
+const Fault kRefused{Op::DeleteKey, Under(u"b\\c"), 0, false, STATUS_ACCESS_DENIED};
 
 std::size_t FindLine(const WalkRun& run, const std::string& line) {
   return static_cast<std::size_t>(std::find(run.lines.begin(), run.lines.end(), line) - run.lines.begin());
@@ -80,13 +80,23 @@ const Mutation kMutations[] = {
      }},
     {"a status the call did not return", Rule::Lines,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, kTarget)].status = ERROR_FILE_NOT_FOUND; }},
-    {"a link walked as a key", Rule::Lines,
+    {"a key listed although it may be a link", Rule::Lines,
+     [](WalkRun& run, World&) { run.trace[FindCall(run, Op::QueryValue, kTarget)].status = ERROR_SUCCESS; }},
+    {"a call below a link", Rule::Outside, [](WalkRun&, World& world) { world.links.push_back(Under(u"b")); }},
+    {"a link opened as what it points at", Rule::Outside,
      [](WalkRun& run, World& world) {
        world.links.push_back(Under(u"a"));
-       run.trace[FindCall(run, Op::QueryValue, Under(u"a"))].status = ERROR_SUCCESS;
+       run.trace[FindCall(run, Op::OpenKey, Under(u"a"))].options = 0;
      }},
-    {"a link's target worked on after its check failed", Rule::Outside,
-     [](WalkRun&, World& world) { world.links.push_back(Under(u"a")); }},
+    {"a delete through a handle opened for reading", Rule::Lines,
+     [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, Under(u"a"))].access = KEY_READ; }},
+    {"a key outside changed", Rule::Outside,
+     [](WalkRun& run, World&) { run.outsideBefore.push_back(u"Software\\Gone"); }},
+    {"a key outside changed, and a link made where the walk made no call below it", Rule::Outside,
+     [](WalkRun& run, World& world) {
+       world.madeLinks.push_back({Under(u"elsewhere"), 1, true});
+       run.outsideBefore.push_back(u"Software\\Gone");
+     }},
     {"a call on a name no enumeration gave", Rule::Naming,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, Under(u"a"))].path = Under(u"ab"); }},
     {"a call outside the tree", Rule::Naming,
@@ -109,7 +119,7 @@ class Checker : public ::testing::TestWithParam<Mutation> {
   void SetUp() override {
     ASSERT_TRUE(Build(kTree, world_));
     standin::AddFault(kRefused);
-    run_ = Execute(world_, Entry::Program, BudgetFor(8));
+    run_ = Execute(world_, Entry::Program, support::BudgetFor(8));
   }
   void TearDown() override { standin::Reset(); }
 
@@ -145,8 +155,8 @@ TEST(CheckerBudget, WalkThatNeverEndsIsStopped) {
   ASSERT_TRUE(Build(kTree, world));
   world.concurrent = true;
   int added = 0;
-  const WalkRun run = Execute(world, Entry::Worker, BudgetFor(8), nullptr, [&](const Call& call) {
-    if (call.op == Op::DeleteKey && call.status == ERROR_SUCCESS) {
+  const WalkRun run = Execute(world, Entry::Worker, support::BudgetFor(8), nullptr, [&](const Call& call) {
+    if (call.op == Op::DeleteKey && call.status == STATUS_SUCCESS) {
       standin::CreateKey(HKEY_CURRENT_USER, Under(u"k" + std::u16string(1, static_cast<char16_t>(u'0' + added % 10)) +
                                                   std::u16string(1, static_cast<char16_t>(u'0' + added / 10 % 10))));
       ++added;
@@ -179,28 +189,48 @@ TEST(CheckerModel, ChainsReachableAndNotAsTheBufferAllows) {
 
 TEST(CheckerModel, KeysTheWalkMayNotTouchStopTheirParentsLoop) {
   const std::u16string nul(1, u'\0');
+  const std::u16string m = Under(u"m");
   struct Row {
     const char* what;
-    World world;
     std::u16string stop;  // listed after "a", before "z"
+    void (*know)(World& world, const std::u16string& stop);
+    std::vector<std::u16string> left;  // beside "z"
   };
   const Row rows[] = {
-      {"link", World{kTarget, {Under(u"m")}, {}, {}, false}, Under(u"m")},
-      {"link value on an ordinary key", World{kTarget, {}, {Under(u"m")}, {}, false}, Under(u"m")},
-      {"name holding NUL", World{kTarget, {}, {}, {}, false}, Under(u"m" + nul + u"x")},
-      {"unreadable key with a subkey", World{kTarget, {}, {}, {Under(u"m")}, false}, Under(u"m")},
+      {"link value on a key with a subkey",
+       m,
+       [](World& w, const std::u16string& k) { w.linkValued = {k}; },
+       {m, m + u"\\inner"}},
+      {"name holding NUL",
+       Under(u"m" + nul + u"x"),
+       [](World&, const std::u16string&) {},
+       {Under(u"m" + nul + u"x"), Under(u"m" + nul + u"x") + u"\\inner"}},
+      {"unreadable key with a subkey",
+       m,
+       [](World& w, const std::u16string& k) { w.unreadable = {k}; },
+       {m, m + u"\\inner"}},
+      // Its subkey goes; the key itself stays.
+      {"undeletable key", m, [](World& w, const std::u16string& k) { w.undeletable = {k}; }, {m}},
   };
   for (const Row& row : rows) {
+    World world;
+    world.target = kTarget;
+    row.know(world, row.stop);
     const std::vector<std::u16string> tree = {Under(u"a"), row.stop, row.stop + u"\\inner", Under(u"z")};
-    EXPECT_EQ(ModelRunOn(row.world, true, tree).left,
-              (std::vector<std::u16string>{row.stop, row.stop + u"\\inner", Under(u"z")}))
-        << row.what;
+    std::vector<std::u16string> left = row.left;
+    left.push_back(Under(u"z"));
+    EXPECT_EQ(ModelRunOn(world, true, tree).left, left) << row.what;
   }
-  // An unreadable leaf needs no reading: its delete works.
-  World unreadableLeaf;
-  unreadableLeaf.target = kTarget;
-  unreadableLeaf.unreadable = {Under(u"m")};
-  EXPECT_TRUE(ModelRunOn(unreadableLeaf, true, {Under(u"a"), Under(u"m"), Under(u"z")}).left.empty());
+  // Keys that need no reading or listing go: an unreadable leaf, a leaf
+  // that carries the link value, a link.
+  for (const auto know :
+       {+[](World& w) { w.unreadable = {Under(u"m")}; }, +[](World& w) { w.linkValued = {Under(u"m")}; },
+        +[](World& w) { w.links = {Under(u"m")}; }}) {
+    World world;
+    world.target = kTarget;
+    know(world);
+    EXPECT_TRUE(ModelRunOn(world, true, {Under(u"a"), Under(u"m"), Under(u"z")}).left.empty());
+  }
 }
 
 }  // namespace

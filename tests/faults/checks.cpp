@@ -1,19 +1,18 @@
-// The checks of a run's calls and of the state it leaves, the link
-// exemption, and the model's answer for fault-free runs.
+// The checks of a run's calls and of the state it leaves, and the walker's
+// prediction for fault-free runs.
+#include "tests/faults/checks.h"
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "tests/faults/report.h"
-#include "tests/faults/rules.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_walk.h"
-#include "tests/support/walk_model.h"
-#include "tests/support/walk_rules.h"
+#include "tests/support/standin_harness.h"
+#include "tests/support/walker.h"
 
 namespace faulttest {
 namespace {
@@ -28,45 +27,29 @@ bool Contains(const std::vector<std::u16string>& paths, const std::u16string& pa
   return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
-bool IsLink(const World& world, const std::u16string& path) { return Contains(world.links, path); }
+// A call whose path runs through a link reaches what the link points at;
+// one on the link itself acts on the link only if its open was as a link.
+bool ReachesBehind(const std::u16string& link, const Call& call) {
+  return support::Below(call.path, link) ||
+         (call.path == link && call.op == Op::OpenKey && (call.options & REG_OPTION_OPEN_LINK) == 0);
+}
 
-// The path is a link, or goes through one.
-bool ThroughLink(const World& world, const std::u16string& path) {
+bool ReachesBehindAnyLink(const World& world, const Call& call) {
   return std::any_of(world.links.begin(), world.links.end(),
-                     [&](const std::u16string& link) { return support::AtOrBelow(path, link); });
+                     [&](const std::u16string& link) { return ReachesBehind(link, call); }) ||
+         std::any_of(world.madeLinks.begin(), world.madeLinks.end(), [&](const World::MadeLink& made) {
+           return !made.aboveCall && call.number >= made.fromCall && ReachesBehind(made.path, call);
+         });
 }
 
-// Past its own check, a call on a link works on what the link points at.
-bool WorksThroughLink(const World& world, const Call& call) {
-  return ThroughLink(world, call.path) && !(IsLinkCheckCall(call) && IsLink(world, call.path));
-}
-
-// The links whose check could not see them: both of its opens failed, or an
-// injected answer said of its value that there is none or that the key is
-// gone.
-std::set<std::u16string> BlindedLinks(const World& world, const WalkRun& run) {
-  std::set<std::u16string> blinded;
-  const auto& trace = run.trace;
-  for (std::size_t i = 0; i < trace.size(); ++i) {
-    const Call& call = trace[i];
-    if (!IsLink(world, call.path)) {
-      continue;
-    }
-    const bool bothOpensFailed = call.op == Op::OpenKey && call.options == REG_OPTION_OPEN_LINK &&
-                                 call.status != ERROR_SUCCESS && i + 1 < trace.size() &&
-                                 IsSecondCheckOpen(trace[i + 1]) && trace[i + 1].path == call.path &&
-                                 trace[i + 1].status != ERROR_SUCCESS;
-    const bool believedNoValue = call.op == Op::QueryValue && call.injected && !support::LinkByItsValue(call.status);
-    if (bothOpensFailed || believedNoValue) {
-      blinded.insert(call.path);
-    }
-  }
-  return blinded;
-}
-
-void Drop(std::vector<Problem>& problems, Rule rule) {
-  problems.erase(std::remove_if(problems.begin(), problems.end(), [&](const Problem& p) { return p.rule == rule; }),
-                 problems.end());
+// The run made calls below a key on its path after another process turned
+// that key into a link.
+bool WentBelowLinkMadeOnItsPath(const World& world, const WalkRun& run) {
+  return std::any_of(run.trace.begin(), run.trace.end(), [&](const Call& call) {
+    return std::any_of(world.madeLinks.begin(), world.madeLinks.end(), [&](const World::MadeLink& made) {
+      return made.aboveCall && call.number >= made.fromCall && support::Below(call.path, made.path);
+    });
+  });
 }
 
 void Append(std::vector<Problem>& to, std::vector<Problem> more) {
@@ -88,40 +71,25 @@ struct Shape {
   }
 };
 
-// What the walk finds at each key, as the world says.
-support::Found FoundAt(const World& world, const std::u16string& path) {
-  if (IsLink(world, path)) {
-    return support::Found::kLink;
-  }
-  if (Contains(world.linkValued, path)) {
-    return support::Found::kLinkValue;
-  }
-  if (Contains(world.unreadable, path)) {
-    return support::Found::kRefusesReads;
-  }
-  return support::Found::kOrdinary;
-}
-
 support::ModelKey<std::u16string> ModelOf(const World& world, const Shape& shape, const std::u16string& path) {
   support::ModelKey<std::u16string> key;
   key.name = path.substr(path.rfind(kSeparator) + 1);
-  key.found = FoundAt(world, path);
+  key.linkValue = Contains(world.links, path) || Contains(world.linkValued, path);
+  key.refusesReads = Contains(world.unreadable, path);
+  key.refusesDelete = Contains(world.undeletable, path);
   for (const auto& child : shape.children.at(path)) {
     key.children.push_back(ModelOf(world, shape, child));
   }
   return key;
 }
 
+// The registry status a call returned, the delete's mapped as the walk
+// reads it.
+long StatusAsRead(const Call& call) {
+  return call.op == Op::DeleteKey ? static_cast<long>(RtlNtStatusToDosError(call.status)) : call.status;
+}
+
 }  // namespace
-
-bool IsLinkCheckCall(const Call& call) {
-  return (call.op == Op::OpenKey && (call.options == REG_OPTION_OPEN_LINK || call.access == KEY_QUERY_VALUE)) ||
-         call.op == Op::QueryValue || (call.op == Op::CloseKey && call.access == KEY_QUERY_VALUE);
-}
-
-bool IsSecondCheckOpen(const Call& call) {
-  return call.op == Op::OpenKey && call.options == 0 && call.access == KEY_QUERY_VALUE;
-}
 
 std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
   std::vector<Problem> problems;
@@ -130,8 +98,8 @@ std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
     if (call.root != HKEY_CURRENT_USER || !support::AtOrBelow(call.path, world.target)) {
       problems.push_back({Rule::Naming, "a call outside the target's tree: " + CallText(call)});
     }
-    if (WorksThroughLink(world, call)) {
-      problems.push_back({Rule::Outside, "a call through a link, on its target: " + CallText(call)});
+    if (ReachesBehindAnyLink(world, call)) {
+      problems.push_back({Rule::Outside, "a call that reaches behind a link: " + CallText(call)});
     }
     if (named.count(call.path) == 0) {
       problems.push_back({Rule::Naming, "names neither the target nor a listed key: " + CallText(call)});
@@ -146,7 +114,7 @@ std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
   std::unordered_set<std::u16string> deleted;
   const Shape shape(world.target, run.treeBefore);
   for (const auto& call : run.trace) {
-    if (call.op != Op::DeleteKey || call.status != ERROR_SUCCESS) {
+    if (call.op != Op::DeleteKey || call.status != STATUS_SUCCESS) {
       continue;
     }
     for (std::size_t cut = call.path.rfind(kSeparator); cut != std::u16string::npos && cut > 0;
@@ -178,24 +146,20 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
   }
 
   const bool exists = standin::KeyExists(HKEY_CURRENT_USER, world.target);
-  // The walk knows of its target what the open tells it: a platform that
-  // says it is absent is believed, and one that refuses an open of an absent
-  // key leaves the walk unable to tell (a refused check, then nothing found,
-  // is what a link to nowhere whose own security refuses the check shows).
+  // The walk believes the registry: an injected answer that the target is
+  // absent or gone, at an open or a delete, makes 1 truthful; one that
+  // refuses an open of an absent target leaves the walk unable to tell, and
+  // makes 0 truthful.
   bool toldAbsent = false;
   bool openRefused = false;
   for (const auto& call : run.trace) {
-    if (call.injected && call.op == Op::OpenKey && call.path == world.target) {
-      toldAbsent = toldAbsent || (call.options == 0 && call.status == ERROR_FILE_NOT_FOUND);
-      openRefused = openRefused || call.status != ERROR_FILE_NOT_FOUND;
+    if (!call.injected || call.path != world.target || (call.op != Op::OpenKey && call.op != Op::DeleteKey)) {
+      continue;
     }
-  }
-  // The same belief at the final delete: the last delete naming the target.
-  const auto lastDelete = std::find_if(run.trace.rbegin(), run.trace.rend(), [&](const Call& call) {
-    return call.op == Op::DeleteKey && call.path == world.target;
-  });
-  if (lastDelete != run.trace.rend() && lastDelete->injected && lastDelete->status == ERROR_FILE_NOT_FOUND) {
-    toldAbsent = true;
+    const long status = StatusAsRead(call);
+    const bool absent = status == ERROR_FILE_NOT_FOUND || status == ERROR_KEY_DELETED;
+    toldAbsent = toldAbsent || absent;
+    openRefused = openRefused || (call.op == Op::OpenKey && !absent);
   }
   if (!run.result) {
     problems.push_back({Rule::Truth, "no result"});
@@ -206,7 +170,7 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
   }
 
   const auto outside = support::KeysOutside(world.target);
-  if (outside != run.outsideBefore) {
+  if (outside != run.outsideBefore && !WentBelowLinkMadeOnItsPath(world, run)) {
     std::string what = "keys outside the target's tree changed:";
     for (const auto& key : run.outsideBefore) {
       if (!Contains(outside, key)) {
@@ -251,32 +215,12 @@ std::vector<Problem> Check(const World& world, const WalkRun& run) {
   return problems;
 }
 
-bool ExcuseWalkThroughUnseenLink(const World& world, const WalkRun& run, std::vector<Problem>& problems) {
-  std::set<std::u16string> through;
-  for (const Call& call : run.trace) {
-    if (WorksThroughLink(world, call)) {
-      for (const auto& link : world.links) {
-        if (support::AtOrBelow(call.path, link)) {
-          through.insert(link);
-        }
-      }
-    }
-  }
-  // Excused only where every link walked through is one its check missed.
-  const std::set<std::u16string> blinded = BlindedLinks(world, run);
-  if (!through.empty() && std::includes(blinded.begin(), blinded.end(), through.begin(), through.end())) {
-    Drop(problems, Rule::Outside);
-    Drop(problems, Rule::Truth);
-  }
-  return !through.empty();
-}
-
 FaultFreeRun ModelRunOn(const World& world, bool targetExists, const std::vector<std::u16string>& tree) {
   std::optional<support::ModelKey<std::u16string>> target;
   if (targetExists) {
     target = ModelOf(world, Shape(world.target, tree), world.target);
   }
-  const auto model = support::RetellWalk(target, world.target);
+  const auto model = support::PredictWalk(target, world.target);
   FaultFreeRun out;
   out.targetLeft = model.left.has_value();
   if (model.left) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "tests/support/standin_walk.h"
+#include "tests/support/standin_harness.h"
 
 namespace faulttest {
 
@@ -14,7 +14,7 @@ std::vector<Problem> CheckSecondRun(const World& world, Entry entry) {
   const bool existed = standin::KeyExists(HKEY_CURRENT_USER, world.target);
   const FaultFreeRun expected = ModelRunOn(world, existed, tree);
 
-  const WalkRun run = Execute(world, entry, BudgetFor(tree.size()));
+  const WalkRun run = Execute(world, entry, support::BudgetFor(tree.size()));
   std::vector<Problem> problems = Check(world, run);
   for (auto& problem : problems) {
     problem.what = "second run: " + problem.what;
@@ -36,19 +36,18 @@ std::vector<Problem> CheckSecondRun(const World& world, Entry entry) {
   return problems;
 }
 
-CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry) {
+CaseResult RunCase(const TreePlan& plan, const std::vector<standin::Fault>& faults, Entry entry) {
   CaseResult out;
   World world;
-  if (!Build(spec, world)) {
+  if (!Build(plan, world)) {
     out.problems.push_back({Rule::Setup, "the stand-in refused to build the tree"});
     return out;
   }
   for (const auto& fault : faults) {
     standin::AddFault(fault);
   }
-  out.run = Execute(world, entry, BudgetFor(standin::ListTree(HKEY_CURRENT_USER, world.target).size()));
+  out.run = Execute(world, entry, support::BudgetFor(standin::ListTree(HKEY_CURRENT_USER, world.target).size()));
   out.problems = Check(world, out.run);
-  out.followedLink = ExcuseWalkThroughUnseenLink(world, out.run, out.problems);
   if (out.run.finished) {
     std::vector<Problem> second = CheckSecondRun(world, entry);
     out.problems.insert(out.problems.end(), second.begin(), second.end());

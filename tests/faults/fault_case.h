@@ -5,23 +5,22 @@
 #include <vector>
 
 #include "platform/standin/testing.h"
-#include "tests/faults/rules.h"
-#include "tests/faults/walk_run.h"
+#include "tests/faults/checks.h"
+#include "tests/faults/recorded_run.h"
 
 namespace faulttest {
 
 struct CaseResult {
   std::vector<Problem> problems;
-  bool followedLink = false;  // the walk went through a link
   WalkRun run;
 };
 
-// Builds the tree, adds the faults, runs, checks (with the link exemption),
-// and then checks a second, fault-free run.
-CaseResult RunCase(const TreeSpec& spec, const std::vector<standin::Fault>& faults, Entry entry);
+// Builds the tree, adds the faults, runs, checks, and then checks a second,
+// fault-free run.
+CaseResult RunCase(const TreePlan& plan, const std::vector<standin::Fault>& faults, Entry entry);
 
 // Runs a fault-free walk on whatever is left and checks it with Check, and
-// that it leaves exactly what the model of the walk leaves and says so.
+// that it leaves exactly what the walker predicts and says so.
 std::vector<Problem> CheckSecondRun(const World& world, Entry entry);
 
 }  // namespace faulttest

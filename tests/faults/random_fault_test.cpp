@@ -15,8 +15,8 @@
 #include "tests/faults/fault_case.h"
 #include "tests/faults/report.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_walk.h"
-#include "tests/support/walk_rules.h"
+#include "tests/support/standin_harness.h"
+#include "tests/support/walker.h"
 
 namespace faulttest {
 namespace {
@@ -110,7 +110,7 @@ struct Node {
 };
 
 struct GeneratedCase {
-  TreeSpec spec;
+  TreePlan plan;
   std::vector<Fault> faults;
   std::vector<std::u16string> paths;  // every key of the tree
   std::size_t longestPath = 0;
@@ -147,7 +147,7 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
     }
     std::u16string name = RandomName(rng, longPercent);
     // Sibling names stay distinct as the stand-in compares them.
-    if (!nodes[parent].childNames.insert(support::Folded(name)).second) {
+    if (!nodes[parent].childNames.insert(standin::FoldName(name)).second) {
       continue;
     }
     hasChildren[parent] = true;
@@ -165,28 +165,35 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
     out.paths.push_back(nodes[i].path);
     out.longestPath = std::max(out.longestPath, nodes[i].path.size());
     if (i != 0 && !hasChildren[i] && rng.Percent(linkPercent)) {
-      // Mostly what the API makes; other value types and links whose own
-      // security refuses the check as a hive written by other means has them.
+      // Mostly what the API makes; other value types as a hive written by
+      // other means has them, and links whose own security refuses reading
+      // or their delete.
       const DWORD types[] = {REG_LINK, REG_LINK, REG_LINK, REG_SZ, REG_NONE};
-      out.spec.links.push_back({nodes[i].path, linkTargets[rng.Index(4)], types[rng.Index(5)], rng.Percent(30)});
+      const REGSAM refusals[] = {0, 0, KEY_QUERY_VALUE, KEY_QUERY_VALUE, DELETE, KEY_QUERY_VALUE | DELETE};
+      out.plan.links.push_back({nodes[i].path, linkTargets[rng.Index(4)], types[rng.Index(5)], refusals[rng.Index(6)]});
     } else if (!hasChildren[i]) {
-      out.spec.keys.push_back(nodes[i].path);
+      out.plan.keys.push_back(nodes[i].path);
     }
   }
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const bool link = std::any_of(out.spec.links.begin(), out.spec.links.end(),
-                                  [&](const LinkSpec& spec) { return spec.path == nodes[i].path; });
-    if (rng.Percent(1) && hasChildren[i]) {
-      out.spec.linkValued.push_back(nodes[i].path);
-    } else if (rng.Percent(1) && !link) {
-      out.spec.unreadable.push_back(nodes[i].path);
+    const bool link = std::any_of(out.plan.links.begin(), out.plan.links.end(),
+                                  [&](const LinkPlan& plan) { return plan.path == nodes[i].path; });
+    if (link) {
+      continue;
+    }
+    if (rng.Percent(1)) {
+      out.plan.linkValued.push_back(nodes[i].path);
+    } else if (rng.Percent(1)) {
+      out.plan.unreadable.push_back(nodes[i].path);
+    } else if (rng.Percent(1)) {
+      out.plan.undeletable.push_back(nodes[i].path);
     }
   }
 }
 
 void GenerateFaults(Rng& rng, GeneratedCase& out) {
   const Op ops[] = {Op::DeleteKey, Op::OpenKey, Op::EnumKey, Op::QueryValue, Op::CloseKey};
-  const std::uint64_t calls = 9 * out.paths.size() + 10;
+  const std::uint64_t calls = 10 * out.paths.size() + 10;
   const std::uint64_t count = rng.Below(5);
   for (std::uint64_t i = 0; i < count; ++i) {
     const Op op = ops[rng.Index(5)];
@@ -194,10 +201,10 @@ void GenerateFaults(Rng& rng, GeneratedCase& out) {
     out.faults.push_back(
         Fault{op, std::nullopt, 1 + rng.Below(calls), rng.Percent(70), statuses[rng.Index(statuses.size())]});
   }
-  // A key that cannot be deleted or opened at all, as with access rights.
+  // A key whose delete's open or whose level's open is always refused.
   if (!out.paths.empty() && rng.Percent(20)) {
-    out.faults.push_back(Fault{rng.Percent(50) ? Op::DeleteKey : Op::OpenKey, out.paths[rng.Index(out.paths.size())], 0,
-                               false, ERROR_ACCESS_DENIED});
+    out.faults.push_back(Fault{Op::OpenKey, out.paths[rng.Index(out.paths.size())], 0, false, ERROR_ACCESS_DENIED,
+                               rng.Percent(50) ? DELETE : KEY_READ});
   }
 }
 
@@ -208,7 +215,7 @@ GeneratedCase Generate(std::uint64_t seed) {
   if (kind < 3) {
     // No target at all.
   } else if (kind < 6) {
-    out.spec.links.push_back({kTarget, kOutsideTree, REG_LINK, rng.Percent(50)});
+    out.plan.links.push_back({kTarget, kOutsideTree, REG_LINK, rng.Percent(50) ? KEY_QUERY_VALUE : REGSAM{0}});
     out.paths.push_back(kTarget);
   } else {
     GenerateTree(rng, out);
@@ -219,7 +226,7 @@ GeneratedCase Generate(std::uint64_t seed) {
 
 std::string CaseText(std::uint64_t seed, const GeneratedCase& c) {
   std::string text = "seed " + std::to_string(seed) + ": " + std::to_string(c.paths.size()) + " keys, " +
-                     std::to_string(c.spec.links.size()) + " links, longest path " + std::to_string(c.longestPath);
+                     std::to_string(c.plan.links.size()) + " links, longest path " + std::to_string(c.longestPath);
   for (const auto& fault : c.faults) {
     text += "; " + FaultText(fault);
   }
@@ -236,23 +243,21 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
   std::size_t outsideBmp = 0;
   std::size_t nulInName = 0;
   std::size_t refusingLinks = 0;
-  std::size_t followed = 0;
   for (std::uint64_t seed = first; seed < first + cases; ++seed) {
     SCOPED_TRACE("replay with REGDEL_FAULT_SEED=" + std::to_string(seed) + " REGDEL_FAULT_CASES=1");
     const GeneratedCase c = Generate(seed);
     const Entry entry = seed % 2 == 0 ? Entry::Program : Entry::Worker;
-    const CaseResult result = RunCase(c.spec, c.faults, entry);
+    const CaseResult result = RunCase(c.plan, c.faults, entry);
     log.Add(CaseText(seed, c) + ", " + EntryName(entry), result.problems);
     pastBuffer += c.longestPath >= support::kPathCch ? 1U : 0U;
-    withLinks += c.spec.links.empty() ? 0U : 1U;
+    withLinks += c.plan.links.empty() ? 0U : 1U;
     fullNames += c.longestName == kMaxName ? 1U : 0U;
     outsideBmp += c.outsideBmp ? 1U : 0U;
     nulInName += c.nulInName ? 1U : 0U;
     refusingLinks +=
-        std::any_of(c.spec.links.begin(), c.spec.links.end(), [](const LinkSpec& link) { return link.refusesCheck; })
+        std::any_of(c.plan.links.begin(), c.plan.links.end(), [](const LinkPlan& link) { return link.refuses != 0; })
             ? 1U
             : 0U;
-    followed += result.followedLink ? 1U : 0U;
   }
   standin::Reset();
   // The default cases must cover what they are meant to.
@@ -262,9 +267,8 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
     EXPECT_GT(fullNames, 0U) << "no name of 255 characters";
     EXPECT_GT(outsideBmp, cases / 10) << "too few names outside the BMP";
     EXPECT_GT(nulInName, cases / 20) << "too few names holding NUL";
-    EXPECT_GT(refusingLinks, cases / 20) << "too few links refusing the check";
+    EXPECT_GT(refusingLinks, cases / 20) << "too few links refusing access";
   }
-  RecordProperty("runs_that_followed_a_link", static_cast<int>(followed));
 }
 
 }  // namespace

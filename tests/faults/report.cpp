@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "tests/support/standin_walk.h"
+#include "tests/support/standin_harness.h"
 
 namespace faulttest {
 namespace {
@@ -57,8 +57,9 @@ std::string CallText(const standin::Call& call) {
   std::string text =
       "call " + std::to_string(call.number) + " " + standin::OpName(call.op) + "(" + support::Utf8(call.path);
   if (call.op == standin::Op::OpenKey) {
-    text += ", options " + std::to_string(call.options) + ", access " + std::to_string(call.access);
+    text += ", options " + std::to_string(call.options);
   }
+  text += ", access " + std::to_string(call.access);
   text += ") = " + std::to_string(call.status);
   if (call.injected) {
     text += " (injected)";
@@ -70,6 +71,9 @@ std::string FaultText(const standin::Fault& fault) {
   std::string text = fault.op ? standin::OpName(*fault.op) : "any call";
   if (fault.path) {
     text += " on " + support::Utf8(*fault.path);
+  }
+  if (fault.access) {
+    text += " with access " + std::to_string(*fault.access);
   }
   text += std::string(fault.once ? " once at call " : " from call ") + std::to_string(fault.fromCall) + " returns " +
           std::to_string(fault.status);

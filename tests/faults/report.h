@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/standin/testing.h"
-#include "tests/faults/rules.h"
-#include "tests/faults/walk_run.h"
+#include "tests/faults/checks.h"
+#include "tests/faults/recorded_run.h"
 
 namespace faulttest {
 

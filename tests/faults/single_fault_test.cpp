@@ -1,17 +1,18 @@
-// Every call of a walk on a few small trees failing in turn, once or from
-// then on, with each status the platform can return there; every run checked
-// against the walk's rules, then followed by a fault-free run.
+// Every call of a walk on a few small trees, links of every kind among them,
+// failing in turn, once or from then on, with each status the platform can
+// return there; every run checked against the walk's rules, then followed by
+// a fault-free run.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/faults/checks.h"
 #include "tests/faults/fault_case.h"
 #include "tests/faults/report.h"
-#include "tests/faults/rules.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_walk.h"
+#include "tests/support/standin_harness.h"
 
 namespace faulttest {
 namespace {
@@ -23,32 +24,50 @@ using support::Under;
 
 struct TreeCase {
   const char* name;
-  TreeSpec spec;
+  TreePlan plan;
 };
 
 void PrintTo(const TreeCase& tree, std::ostream* out) { *out << tree.name; }
 
-// 29 keys below the target, five deep, names of mixed case; the link is
-// listed last at each level on its way, so a fault-free run leaves exactly
-// it and its ancestors.
-TreeSpec Nested() {
-  TreeSpec spec;
-  for (const char16_t* rest : {u"Alpha\\one\\Deep\\deeper\\deepest", u"Alpha\\one\\Deep\\side", u"Alpha\\one\\leaf",
-                               u"Alpha\\Two", u"Beta\\b1\\b2\\b3\\b4", u"Beta\\B5", u"Beta\\b6\\b7", u"gamma",
-                               u"Delta\\d1", u"Delta\\D2\\d3\\d4\\d5", u"Delta\\d6", u"Epsilon", u"zeta\\z1\\z2"}) {
-    spec.keys.push_back(Under(rest));
+// 30 keys below the target, five deep, names of mixed case, a link on the
+// way; the key that carries a link value is listed last at each level on
+// its way, so a fault-free run leaves exactly it, its subkey and its
+// ancestors.
+TreePlan Nested() {
+  TreePlan plan;
+  for (const char16_t* rest :
+       {u"Alpha\\one\\Deep\\deeper\\deepest", u"Alpha\\one\\Deep\\side", u"Alpha\\one\\leaf", u"Alpha\\Two",
+        u"Beta\\b1\\b2\\b3\\b4", u"Beta\\B5", u"Beta\\b6\\b7", u"gamma", u"Delta\\d1", u"Delta\\D2\\d3\\d4\\d5",
+        u"Delta\\d6", u"Epsilon", u"zeta\\z1\\z2", u"zeta\\zz\\inner"}) {
+    plan.keys.push_back(Under(rest));
   }
-  spec.links.push_back({Under(u"zeta\\zlink"), kOutsideTree});
-  return spec;
+  plan.links.push_back({Under(u"zeta\\zlink"), kOutsideTree});
+  plan.linkValued.push_back(Under(u"zeta\\zz"));
+  return plan;
 }
 
-TreeSpec Chain(int depth) { return TreeSpec{{support::Chain<std::u16string>(depth)}, {}, {}, {}}; }
+// A link of each kind the walk may meet, the one that refuses its delete
+// listed last.
+TreePlan Links() {
+  TreePlan plan;
+  plan.keys = {Under(u"a\\b"), Under(u"z")};
+  plan.links = {{Under(u"a\\toTree"), kOutsideTree},
+                {Under(u"a\\toLeafAsString"), kOutsideLeaf, REG_SZ},
+                {Under(u"dangling"), kNowhere, REG_NONE},
+                {Under(u"refusesReads"), kOutsideLeaf, REG_LINK, KEY_QUERY_VALUE},
+                {Under(u"zRefusesDelete"), kOutsideTree, REG_LINK, DELETE}};
+  return plan;
+}
+
+TreePlan Chain(int depth) { return TreePlan{{support::Chain<std::u16string>(depth)}, {}, {}, {}, {}}; }
 
 const TreeCase kTrees[] = {
-    {"Absent", TreeSpec{}},
-    {"Leaf", TreeSpec{{kTarget}, {}, {}, {}}},
-    {"TwoLeaves", TreeSpec{{Under(u"a"), Under(u"b")}, {}, {}, {}}},
+    {"Absent", TreePlan{}},
+    {"Leaf", TreePlan{{kTarget}, {}, {}, {}, {}}},
+    {"TwoLeaves", TreePlan{{Under(u"a"), Under(u"b")}, {}, {}, {}, {}}},
     {"NestedWithLink", Nested()},
+    {"LinksOfEveryKind", Links()},
+    {"TargetIsALink", TreePlan{{}, {{kTarget, kOutsideTree}}, {}, {}, {}}},
     {"Chain20", Chain(20)},
 };
 
@@ -60,21 +79,19 @@ class SingleFaults : public ::testing::TestWithParam<TreeCase> {
 TEST_P(SingleFaults, CleanRunKeepsTheRules) {
   for (const Entry entry : {Entry::Program, Entry::Worker}) {
     SCOPED_TRACE(EntryName(entry));
-    const CaseResult clean = RunCase(GetParam().spec, {}, entry);
+    const CaseResult clean = RunCase(GetParam().plan, {}, entry);
     EXPECT_TRUE(clean.problems.empty()) << Describe(clean.problems);
-    EXPECT_FALSE(clean.followedLink);
   }
 }
 
 TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
-  const TreeSpec& spec = GetParam().spec;
-  const CaseResult clean = RunCase(spec, {}, Entry::Worker);
+  const TreePlan& plan = GetParam().plan;
+  const CaseResult clean = RunCase(plan, {}, Entry::Worker);
   ASSERT_TRUE(clean.problems.empty()) << Describe(clean.problems);
   const std::vector<standin::Call> calls = clean.run.trace;
   ASSERT_FALSE(calls.empty());
 
   FailureLog log;
-  int followed = 0;
   for (std::uint64_t k = 1; k <= calls.size(); ++k) {
     const Op op = calls[k - 1].op;
     for (const LONG status : StatusesOf(op)) {
@@ -83,7 +100,7 @@ TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
         // differ only in what they let the checker see.
         const Entry entry = (k % 2 == 0) == once ? Entry::Program : Entry::Worker;
         const Fault fault{op, std::nullopt, k, once, status};
-        CaseResult result = RunCase(spec, {fault}, entry);
+        CaseResult result = RunCase(plan, {fault}, entry);
         // The calls before k are those of the clean run, so the k-th is the
         // one the fault was meant for.
         const auto& trace = result.run.trace;
@@ -91,28 +108,24 @@ TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
           result.problems.push_back({Rule::Setup, "the fault did not land on call " + std::to_string(k)});
         }
         log.Add(std::string(GetParam().name) + ", " + EntryName(entry) + ": " + FaultText(fault), result.problems);
-        followed += result.followedLink ? 1 : 0;
       }
     }
   }
-  // Runs whose fault hit the check of a link, so the walk went on as with an
-  // ordinary key and followed it.
-  RecordProperty("runs_that_followed_a_link", followed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, SingleFaults, ::testing::ValuesIn(kTrees),
                          [](const ::testing::TestParamInfo<TreeCase>& tree) { return std::string(tree.param.name); });
 
-TEST(SingleFaultTrees, FaultFreeRunLeavesOnlyTheLinkAndItsAncestors) {
-  // The model the second runs are checked against, on the one tree where
-  // its answer is plain.
+TEST(SingleFaultTrees, FaultFreeRunLeavesOnlyTheKeyItWillNotListAndItsAncestors) {
+  // The prediction the second runs are checked against, on the one tree
+  // where its answer is plain.
   World world;
   ASSERT_TRUE(Build(Nested(), world));
-  const std::vector<std::u16string> expected = {Under(u"zeta"), Under(u"zeta\\zlink")};
+  const std::vector<std::u16string> expected = {Under(u"zeta"), Under(u"zeta\\zz"), Under(u"zeta\\zz\\inner")};
   const FaultFreeRun model = ModelRunOn(world, true, standin::ListTree(HKEY_CURRENT_USER, kTarget));
   EXPECT_TRUE(model.targetLeft);
   EXPECT_EQ(model.left, expected);
-  const WalkRun run = Execute(world, Entry::Program, BudgetFor(32));
+  const WalkRun run = Execute(world, Entry::Program, support::BudgetFor(32));
   EXPECT_TRUE(Check(world, run).empty()) << Describe(Check(world, run));
   EXPECT_EQ(run.result, FALSE);
   EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, kTarget), expected);

@@ -45,8 +45,8 @@ enum class CallKind { kOpen, kDelete, kQuery, kList, kClose };
 
 struct StepCall {
   CallKind kind;
-  DWORD options;   // for an open
-  REGSAM access;   // asked for by an open, held by the handle of the others
+  DWORD options;      // for an open
+  REGSAM access;      // asked for by an open, held by the handle of the others
   const char* value;  // for the query: the value asked for
 };
 
@@ -300,9 +300,9 @@ class Walker {
 template <class String>
 struct ModelKey {
   String name;
-  bool linkValue = false;      // carries the link value: a link, or a key that cannot be told from one
-  bool refusesReads = false;   // its own security refuses KEY_READ: the level's open is refused
-  bool refusesDelete = false;  // its own security refuses DELETE: the delete's open is refused
+  bool linkValue = false;          // carries the link value: a link, or a key that cannot be told from one
+  bool refusesReads = false;       // its own security refuses KEY_READ: the level's open is refused
+  bool refusesDelete = false;      // its own security refuses DELETE: the delete's open is refused
   std::vector<ModelKey> children;  // in listed order
 };
 
@@ -327,9 +327,9 @@ class ModelSource {
     switch (step) {
       case Step::kDeleteOpen:
       case Step::kOpen:
-        reply.status = key == nullptr                                                    ? ERROR_FILE_NOT_FOUND
+        reply.status = key == nullptr                                                   ? ERROR_FILE_NOT_FOUND
                        : (step == Step::kOpen ? key->refusesReads : key->refusesDelete) ? ERROR_ACCESS_DENIED
-                                                                                         : ERROR_SUCCESS;
+                                                                                        : ERROR_SUCCESS;
         break;
       case Step::kDelete:
         // The platform refuses the delete of a key with subkeys.

@@ -1,9 +1,11 @@
 // One walk on the stand-in registry: the tree, the run, and what it did.
-#include "tests/faults/walk_run.h"
+#include "tests/faults/recorded_run.h"
 
-#include "app/report.h"
+#include "app/job.h"
 #include "tests/support/console.h"
-#include "tests/support/standin_walk.h"
+#include "tests/support/paths.h"
+#include "tests/support/standin_harness.h"
+#include "tests/support/walker.h"
 
 namespace faulttest {
 namespace {
@@ -41,12 +43,6 @@ void RunWorker(const World& world, WalkRun& run) {
 
 }  // namespace
 
-std::uint64_t BudgetFor(std::size_t keys) {
-  // A level makes at most eight calls of its own and one enumeration per
-  // child: nine per key; the rest is slack for keys added meanwhile.
-  return 12 * (static_cast<std::uint64_t>(keys) + 1) + 64;
-}
-
 WalkRun Execute(const World& world, Entry entry, std::uint64_t budget, const standin::CallHook& before,
                 const standin::CallHook& after) {
   WalkRun run;
@@ -78,7 +74,7 @@ WalkRun Execute(const World& world, Entry entry, std::uint64_t budget, const sta
   return run;
 }
 
-bool Build(const TreeSpec& spec, World& world) {
+bool Build(const TreePlan& plan, World& world) {
   standin::Reset();
   world = World{};
   world.target = support::kTarget;
@@ -89,44 +85,64 @@ bool Build(const TreeSpec& spec, World& world) {
       return false;
     }
   }
-  for (const auto& path : spec.keys) {
+  for (const auto& path : plan.keys) {
     if (!standin::CreateKey(HKEY_CURRENT_USER, path)) {
       return false;
     }
   }
-  for (const auto& link : spec.links) {
+  for (const auto& link : plan.links) {
     if (!standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to, link.valueType) ||
-        (link.refusesCheck && !standin::DenyAccess(HKEY_CURRENT_USER, link.path, KEY_QUERY_VALUE))) {
+        (link.refuses != 0 && !standin::DenyAccess(HKEY_CURRENT_USER, link.path, link.refuses))) {
       return false;
     }
     world.links.push_back(link.path);
   }
-  for (const auto& path : spec.linkValued) {
-    if (!standin::SetValue(HKEY_CURRENT_USER, path, u"SymbolicLinkValue", REG_SZ)) {
+  for (const auto& path : plan.linkValued) {
+    if (!standin::SetValue(HKEY_CURRENT_USER, path, support::Literal<std::u16string>(support::kLinkValueName),
+                           REG_SZ)) {
       return false;
     }
     world.linkValued.push_back(path);
   }
-  for (const auto& path : spec.unreadable) {
-    if (!standin::DenyAccess(HKEY_CURRENT_USER, path, KEY_QUERY_VALUE)) {
-      return false;
+  const struct {
+    const std::vector<std::u16string>& paths;
+    REGSAM rights;
+    std::vector<std::u16string>& known;
+  } refusals[] = {{plan.unreadable, KEY_QUERY_VALUE, world.unreadable}, {plan.undeletable, DELETE, world.undeletable}};
+  for (const auto& refusal : refusals) {
+    for (const auto& path : refusal.paths) {
+      if (!standin::DenyAccess(HKEY_CURRENT_USER, path, refusal.rights)) {
+        return false;
+      }
+      refusal.known.push_back(path);
     }
-    world.unreadable.push_back(path);
+  }
+  // A link's own refusals are the checker's to know too.
+  for (const auto& link : plan.links) {
+    if ((link.refuses & KEY_QUERY_VALUE) != 0) {
+      world.unreadable.push_back(link.path);
+    }
+    if ((link.refuses & DELETE) != 0) {
+      world.undeletable.push_back(link.path);
+    }
   }
   return true;
 }
 
 std::vector<LONG> StatusesOf(standin::Op op) {
   switch (op) {
-    case standin::Op::DeleteKey:
     case standin::Op::OpenKey:
       return {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND};
+    case standin::Op::DeleteKey:
+      return {STATUS_ACCESS_DENIED, STATUS_KEY_DELETED, STATUS_INVALID_HANDLE};
     case standin::Op::EnumKey:
       return {ERROR_NO_MORE_ITEMS, ERROR_MORE_DATA, ERROR_KEY_DELETED, ERROR_ACCESS_DENIED};
     case standin::Op::CloseKey:
       return {ERROR_INVALID_HANDLE};
     case standin::Op::QueryValue:
-      return {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_KEY_DELETED};
+      // "None" on a link is a lie the walk cannot see through; a link opened
+      // as a link lists nothing of what it points at, so it must be safe.
+      return {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_KEY_DELETED, ERROR_MORE_DATA};
   }
   return {};
 }

@@ -1,6 +1,6 @@
 // One walk on the stand-in registry, as the fault suite runs it: the trees
-// it builds, what the checker knows of them beyond what the stand-in shows,
-// and everything a run did, ready for the rules.
+// it plans and builds, what the checker knows of them beyond what the
+// stand-in shows, and everything a run did, ready for the checks.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +17,22 @@ namespace faulttest {
 // What the checker knows of the tree beyond what the stand-in shows.
 struct World {
   std::u16string target;
-  std::vector<std::u16string> links;       // keys under the target that are links
-  std::vector<std::u16string> linkValued;  // ordinary keys carrying a value of the link value's name
-  std::vector<std::u16string> unreadable;  // ordinary keys refusing everyone KEY_QUERY_VALUE
-  bool concurrent = false;                 // another process may change the tree
+  std::vector<std::u16string> links;        // keys under the target that are links
+  std::vector<std::u16string> linkValued;   // ordinary keys carrying a value of the link value's name
+  std::vector<std::u16string> unreadable;   // keys whose own security refuses KEY_QUERY_VALUE
+  std::vector<std::u16string> undeletable;  // keys whose own security refuses DELETE
+  bool concurrent = false;                  // another process may change the tree
+  // Keys that another process turned into links during the run, before call
+  // `fromCall`. The walk must open and delete such a key as itself like any
+  // link; but where the key was above the one that call names, the walk's
+  // later calls name keys below it by path from the root, and those reach
+  // what the link points at.
+  struct MadeLink {
+    std::u16string path;
+    std::uint64_t fromCall = 0;
+    bool aboveCall = false;
+  };
+  std::vector<MadeLink> madeLinks;
 };
 
 // The program's job (what wmain runs), or the worker on a guarded path buffer.
@@ -47,32 +59,30 @@ struct WalkRun {
 WalkRun Execute(const World& world, Entry entry, std::uint64_t budget, const standin::CallHook& before = nullptr,
                 const standin::CallHook& after = nullptr);
 
-// Calls a walk on `keys` keys may need, with room for a few more.
-std::uint64_t BudgetFor(std::size_t keys);
-
 // Keys outside the target's tree that every run must leave as they are; the
 // links of the trees point at some of them.
 inline const std::u16string kOutsideTree = u"Software\\Outside";
 inline const std::u16string kOutsideLeaf = u"Software\\OutsideLeaf";
 inline const std::u16string kNowhere = u"Software\\Nowhere";
 
-struct LinkSpec {
+struct LinkPlan {
   std::u16string path;
   std::u16string to;
   DWORD valueType = REG_LINK;
-  bool refusesCheck = false;  // its own security refuses KEY_QUERY_VALUE
+  REGSAM refuses = 0;  // rights the link's own security refuses: KEY_QUERY_VALUE, DELETE
 };
 
-struct TreeSpec {
-  std::vector<std::u16string> keys;        // created with their parents
-  std::vector<LinkSpec> links;             // leaves made links
-  std::vector<std::u16string> linkValued;  // keys with an ordinary value named as the link value
-  std::vector<std::u16string> unreadable;  // keys refusing KEY_QUERY_VALUE
+struct TreePlan {
+  std::vector<std::u16string> keys;         // created with their parents
+  std::vector<LinkPlan> links;              // leaves made links
+  std::vector<std::u16string> linkValued;   // keys with an ordinary value named as the link value
+  std::vector<std::u16string> unreadable;   // keys refusing KEY_QUERY_VALUE
+  std::vector<std::u16string> undeletable;  // keys refusing DELETE
 };
 
 // Empties the registry, then builds the sentinels, the keys outside and the
 // tree. False if the stand-in refused a key.
-bool Build(const TreeSpec& spec, World& world);
+bool Build(const TreePlan& plan, World& world);
 
 // The failures the platform can return from each operation.
 std::vector<LONG> StatusesOf(standin::Op op);

@@ -1,0 +1,65 @@
+// The walk's rules, checked on a recorded run: its trace and lines read by
+// the shared walker, the checks of its calls and of the state it leaves,
+// and the walker's prediction for fault-free runs. Nothing here compares
+// with recorded output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/standin/testing.h"
+#include "tests/faults/recorded_run.h"
+
+namespace faulttest {
+
+// Where a broken rule belongs, so that a test can tell one kind from another.
+enum class Rule {
+  Setup,  // the case did not come about as meant: no rule of the walk is broken
+  Terminates,
+  Exit,
+  Lines,
+  Truth,
+  Outside,
+  PostOrder,
+  Naming,
+  Handles,
+  Buffer,
+  SecondRun,
+};
+
+struct Problem {
+  Rule rule = Rule::Lines;
+  std::string what;
+};
+
+// The lines against the calls: the walker reads the trace as the walk's
+// levels, each call the one the walk makes there, each line the one its
+// call's outcome prints, each number the status that call returned, the
+// result line last.
+std::vector<Problem> CheckLines(const World& world, const WalkRun& run);
+
+// The calls alone: each names the target or a key an enumeration returned,
+// none reaches behind a link, keys go after everything below them.
+std::vector<Problem> CheckCalls(const World& world, const WalkRun& run);
+
+// The tree and the process after the run: the result tells the truth, the
+// rest of the root is as it was, no handle is left, the path is restored.
+std::vector<Problem> CheckState(const World& world, const WalkRun& run);
+
+// All three, or only that the walk did not end. Keys outside may change
+// only where another process turned a key on the walk's path into a link
+// and the walk made calls below it; nothing else excuses a problem.
+std::vector<Problem> Check(const World& world, const WalkRun& run);
+
+struct FaultFreeRun {
+  bool targetLeft = false;
+  std::vector<std::u16string> left;  // below the target, as ListTree gives it
+};
+
+// What a fault-free walk leaves of the target's tree, by the walker on a
+// model of it: the keys it cannot reach past a name no path carries, a path
+// too long for the buffer, a key it will not list or a key that refuses it,
+// and their ancestors. `tree` is as ListTree gives it.
+FaultFreeRun ModelRunOn(const World& world, bool targetExists, const std::vector<std::u16string>& tree);
+
+}  // namespace faulttest
