@@ -10,7 +10,7 @@ namespace {
 
 // About twenty times what the largest tree here makes it print (2,000
 // siblings: some 110 KB).
-constexpr std::size_t kMaxOutput = 2 * 1024 * 1024;
+constexpr std::size_t kMaxOutput = std::size_t{2} * 1024 * 1024;
 
 std::wstring& Program() {
   static std::wstring program;
