@@ -4,7 +4,7 @@
 set -u
 nm=$1
 shift
-pattern='^(malloc|calloc|realloc|free|aligned_alloc|posix_memalign|memalign|valloc|pvalloc|strdup|strndup|wcsdup|_wcsdup|_malloca|_aligned_malloc|HeapAlloc|LocalAlloc|GlobalAlloc|VirtualAlloc|CoTaskMemAlloc|_Zn[wa].*|__cxa_allocate_exception)$'
+pattern='^_?(malloc|calloc|realloc|free|aligned_alloc|posix_memalign|memalign|valloc|pvalloc|strdup|strndup|wcsdup|_wcsdup|_malloca|_aligned_malloc|HeapAlloc|LocalAlloc|GlobalAlloc|VirtualAlloc|CoTaskMemAlloc|_Zn[wa].*|__cxa_allocate_exception)$'
 status=0
 for lib in "$@"; do
   if ! symbols=$("$nm" -u "$lib" 2>&1); then
@@ -12,8 +12,10 @@ for lib in "$@"; do
     status=1
     continue
   fi
-  # Strip the leading underscore and the import prefix some targets add.
-  found=$(printf '%s\n' "$symbols" | awk '{print $NF}' | sed -e 's/^__imp_//' | grep -E "$pattern")
+  # Less the import prefix and a stdcall suffix; a name counts with or
+  # without the one leading underscore that 32-bit Windows targets add
+  # (_malloc, __imp__HeapAlloc@12).
+  found=$(printf '%s\n' "$symbols" | awk '{print $NF}' | sed -e 's/^__imp_//' -e 's/@[0-9]*$//' | grep -E "$pattern")
   if [ -n "$found" ]; then
     echo "$lib refers to allocation functions:"
     echo "$found"
