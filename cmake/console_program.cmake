@@ -2,6 +2,13 @@
 # entry and no runtime DLL to ship beside it. regdel.exe and the benchmark's
 # programs share it, so that they are built alike.
 function(regdel_console_program target)
-  target_compile_options(${target} PRIVATE -municode)
-  target_link_options(${target} PRIVATE -municode -static -static-libgcc -static-libstdc++)
+  if(MSVC)
+    # The static runtime; and no manifest from the linker, since regdel.rc
+    # embeds the program's own and a second one would clash with it.
+    set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+    target_link_options(${target} PRIVATE /ENTRY:wmainCRTStartup /MANIFEST:NO)
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -municode)
+    target_link_options(${target} PRIVATE -municode -static -static-libgcc -static-libstdc++)
+  endif()
 endfunction()
