@@ -1,9 +1,10 @@
 #!/bin/bash
 # Builds everything and runs every test suite: native (with Valgrind runs),
-# native under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# Windows build under Wine; then prints the coverage and stack figures and
-# checks formatting and static analysis. Exits non-zero if any step fails;
-# a step kept quiet prints its whole output when it fails.
+# the 8 GiB copy test where the memory is there, native under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
+# under Wine; then prints the coverage and stack figures and checks
+# formatting and static analysis. Exits non-zero if any step fails; a step
+# kept quiet prints its whole output when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,8 +38,11 @@ suite() {
 step "native: build and test"
 suite native
 
+step "native: the 8 GiB copy test (skipped where less memory is available)"
+ctest --preset native-large
+
 step "native-asan: build and test under ASan and UBSan"
-suite native-asan -LE large
+suite native-asan
 
 step "windows: cross build and test under Wine"
 suite windows
