@@ -3,8 +3,8 @@
 # the 8 GiB copy test where the memory is there, native under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
 # under Wine; then prints the coverage and stack figures and checks
-# formatting and static analysis. Exits non-zero if any step fails; a step
-# kept quiet prints its whole output when it fails.
+# formatting and static analysis (scripts/lint.sh). Exits non-zero if any
+# step fails; a step kept quiet prints its whole output when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -59,16 +59,6 @@ step "stack"
 scripts/stack_usage.sh
 
 step "format and static analysis"
-# Tracked files, less those deleted in the work tree and not yet committed.
-tracked() { git ls-files -- "$@" | while IFS= read -r f; do if [ -f "$f" ]; then printf '%s\n' "$f"; fi; done; }
-tracked '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-# Every C++ source the native build compiles: all but the Windows suite's
-# (bench/win's are .cc for the same reason).
-sources=$(tracked '*.cpp' ':(exclude)tests/wine/*')
-# One clang-tidy per source, in parallel. Each prints its findings, at once
-# so that runs do not mix, only when it fails; the counts of warnings it
-# suppressed in code not ours are left out.
-printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 sh -c \
-  'out=$(clang-tidy -p build/native --quiet "$1" 2>&1) || { printf "%s\n" "$out" | grep -v "^[0-9]* warnings* generated\.$"; exit 1; }' tidy
+scripts/lint.sh
 
 step "all suites passed"

@@ -1,0 +1,66 @@
+#!/bin/bash
+# Format and static analysis of every C++ source a build compiles:
+# clang-format on every tracked .cpp and .h, and clang-tidy on each source
+# with the compile database of each build that compiles it, the native one
+# (build/native) and the MinGW-w64 cross build (build/windows); headers are
+# analysed where a source includes them (.clang-tidy's HeaderFilterRegex).
+# A tracked source that neither build compiles fails the step, as one that
+# no analysis sees. Configures a build whose database is missing, which is
+# all the analysis needs. Exits non-zero on any finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+status=0
+
+# Tracked files, less those deleted in the work tree and not yet committed.
+tracked() { git ls-files -- "$@" | while IFS= read -r f; do if [ -f "$f" ]; then printf '%s\n' "$f"; fi; done; }
+
+tracked '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=1
+
+# The tracked sources that a build's database lists.
+compiled() {
+  python3 - "$1/compile_commands.json" <<'EOF'
+import json, os, sys
+root = os.getcwd()
+for entry in json.load(open(sys.argv[1])):
+    print(os.path.relpath(os.path.join(entry["directory"], entry["file"]), root))
+EOF
+}
+
+# What clang needs, beyond a build's own flags, to read its sources as that
+# build's compiler does: for a cross build, the compiler's target and its
+# C++ library headers, which clang does not find for MinGW-w64 on Debian.
+clang_args() {
+  local cxx
+  if grep -qs 'set(CMAKE_CROSSCOMPILING "TRUE")' "$1"/CMakeFiles/*/CMakeSystem.cmake; then
+    cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake)
+    printf -- '--extra-arg=--target=%s\n--extra-arg=-nostdinc++\n' "$("$cxx" -dumpmachine)"
+    "$cxx" -E -x c++ -v /dev/null 2>&1 | sed -n '/<...> search starts here:/,/End of search list/p' |
+      sed -n 's|^ \(.*/c++.*\)$|--extra-arg=-isystem\1|p'
+  fi
+}
+
+all=$(tracked '*.cpp' | sort)
+seen=
+for preset in native windows; do
+  build=build/$preset
+  if [ ! -f "$build/compile_commands.json" ]; then
+    cmake --preset "$preset" >/dev/null
+  fi
+  sources=$(comm -12 <(printf '%s\n' "$all") <(compiled "$build" | sort -u))
+  seen=$(printf '%s\n%s\n' "$seen" "$sources" | sort -u)
+  mapfile -t args < <(clang_args "$build")
+  # One clang-tidy per source, in parallel. Each prints its findings, at
+  # once so that runs do not mix, only when it fails; the counts of warnings
+  # it suppressed in code not ours are left out.
+  printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 bash -c \
+    'out=$(clang-tidy "$@" 2>&1) || { printf "%s\n" "$out" | grep -v "^[0-9]* warnings* generated\.$"; exit 1; }' \
+    tidy -p "$build" --quiet "${args[@]}" || status=1
+done
+
+unseen=$(comm -23 <(printf '%s\n' "$all") <(printf '%s\n' "$seen" | sed '/^$/d'))
+if [ -n "$unseen" ]; then
+  echo "compiled by neither build, so not analysed:"
+  printf '  %s\n' $unseen
+  status=1
+fi
+exit $status
