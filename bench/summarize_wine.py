@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Turns the runs of wine_bench.sh into Markdown: medians per size, shape and
 output sink for each program, time per key, and the ratios of regdel to its
-peers. Usage: summarize_wine.py wine.tsv calls.md BUILDER BUILDS MAXKEYS CPU
-where BUILDS is "shape:program_s:regedit_s ..." for the largest tree."""
+peers. Usage: summarize_wine.py wine.tsv calls.md CPU"""
 import csv
 import os
 import statistics
@@ -40,7 +39,7 @@ def write_plot_data(runs, path):
             f.write(f"{keys} " + " ".join(cols) + "\n")
 
 
-def main(tsv, calls_md, builder, builds, max_keys, cpu):
+def main(tsv, calls_md, cpu):
     runs = defaultdict(list)
     with open(tsv) as f:
         for row in csv.DictReader(f, delimiter="\t"):
@@ -70,21 +69,12 @@ def main(tsv, calls_md, builder, builds, max_keys, cpu):
                       f"| {cell('reg')} | {cell('RegDeleteTreeW')} | {per_key} | {ratio('regdel', 'reg')} "
                       f"| {ratio('regdel', 'RegDeleteTreeW')} | {ratio('regdel-unbuffered', 'regdel')} |")
     write_plot_data(runs, tsv.rsplit(".", 1)[0] + "_time_per_key.dat")
-    print()
-    print(f"Building the {int(max_keys):,}-key trees (seconds, one run each; the faster one, the {builder}, "
-          "built every tree above):")
-    print()
-    print("| shape | RegCreateKeyExW program | regedit /s of a .reg file |")
-    print("|---|---:|---:|")
-    for item in builds.split():
-        shape, program, regedit = item.split(":")
-        print(f"| {shape} | {float(program):.2f} | {float(regedit):.2f} |")
     print_table_file("Calls per deleted key on a 1,000-key tree (WINEDEBUG=+relay):", calls_md)
-    print_table_file("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cc):",
+    print_table_file("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cpp):",
                      os.path.join(os.path.dirname(calls_md), "wine_ops.md"))
     print()
     print(f"Pinned to CPU {cpu} (server and programs)." if cpu != "none" else "Not pinned.")
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:7])
+    main(*sys.argv[1:4])

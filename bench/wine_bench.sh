@@ -16,6 +16,10 @@
 # The programs are targets of the windows preset (bench/win/CMakeLists.txt),
 # built into a tree of their own with the product's flags and libraries.
 #
+# Trees are built by bench/win/build_tree.cpp, one RegCreateKeyExW per key
+# under its parent's handle (faster than a `regedit /s` import of the same
+# tree: 1.2-1.4 s against 2.0-2.2 s for 50,000 keys).
+#
 # Env: BUILD (build/bench-win; relative to the checkout or absolute),
 #      RUNS (runs per cell: 5 up to 10,000 keys,
 #      3 above), SIZES ("10000 50000"),
@@ -23,13 +27,20 @@
 #      CONSOLE_SIZES ("10000": the unbuffered console costs ms a line),
 #      CPU (last CPU; "none" to leave scheduling alone),
 #      RELAY (1: count each program's calls per key on a 1,000-key tree),
+#      OPS (2000: repetitions of each step in the step costs),
 #      RESULTS (bench/results).
-# Takes about 17 minutes with the defaults.
+#      QUICK=1: a check that everything runs, in about a minute: 1,000 keys,
+#      one run per cell, 200 repetitions of each step, no relay counts, and
+#      results to $BUILD/quick-results unless RESULTS says otherwise.
+# Takes about 16 minutes with the defaults.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${BUILD:-build/bench-win}
 [[ $build == /* ]] || build="$root/$build"
+if [ "${QUICK:-0}" = 1 ]; then
+  : "${RUNS:=1}" "${SIZES:=1000}" "${CONSOLE_SIZES:=1000}" "${RELAY:=0}" "${OPS:=200}" "${RESULTS:=$build/quick-results}"
+fi
 runs_for() { if [ -n "${RUNS:-}" ]; then echo "$RUNS"; elif (($1 <= 10000)); then echo 5; else echo 3; fi; }
 sizes=${SIZES:-"10000 50000"}
 shapes=${SHAPES:-"wide bushy"}
@@ -37,6 +48,7 @@ sinks=${SINKS:-"file pipe null console"}
 console_sizes=${CONSOLE_SIZES:-"10000"}
 cpu=${CPU:-$(($(nproc) - 1))}
 relay=${RELAY:-1}
+ops=${OPS:-2000}
 results=${RESULTS:-bench/results}
 mkdir -p "$results"
 started=$(date +%s)
@@ -80,52 +92,21 @@ w() { "${pin[@]}" wine "$@"; }
 w cmd /c exit >/dev/null 2>&1 || true
 
 # --- tree building --------------------------------------------------------------
-w "$bin/delete_tree.exe" >/dev/null
 now() { date +%s.%N; }
 elapsed() { echo "$2 - $1" | bc; }
+build_tree() { w "$bin/build_tree.exe" "$1" "$2"; }
 
-declare -A build_seconds
-for shape in $shapes; do
-  for keys in $sizes; do
-    python3 bench/make_reg.py "$shape" "$keys" "$work/${shape}_$keys.reg"
-  done
-done
-biggest=$(printf '%s\n' $sizes | sort -n | tail -1)
-for shape in $shapes; do
-  for method in program regedit; do
-    w "$bin/delete_tree.exe" >/dev/null
-    t0=$(now)
-    if [ $method = program ]; then
-      w "$bin/build_tree.exe" "$shape" "$biggest"
-    else
-      w regedit /s "$(winepath -w "$work/${shape}_$biggest.reg")"
-    fi
-    t1=$(now)
-    build_seconds[$shape,$method]=$(elapsed "$t0" "$t1")
-    count=$(w "$bin/build_tree.exe" count | tr -d '\r')
-    say "building $shape $biggest with $method: ${build_seconds[$shape,$method]} s, $count keys"
-    if [ "$count" != "$biggest" ]; then
-      echo "the $method built $count keys, not $biggest" >&2
-      exit 1
-    fi
-  done
-done
+# A tree from nothing, counted: the builder makes what the runs assume.
 w "$bin/delete_tree.exe" >/dev/null
-faster=program
 for shape in $shapes; do
-  if (($(echo "${build_seconds[$shape,regedit]} < ${build_seconds[$shape,program]}" | bc))); then
-    faster=regedit
+  build_tree "$shape" 1000
+  count=$(w "$bin/build_tree.exe" count | tr -d '\r')
+  w "$bin/delete_tree.exe" >/dev/null
+  if [ "$count" != 1000 ]; then
+    echo "build_tree made $count keys of the $shape tree, not 1000" >&2
+    exit 1
   fi
 done
-say "building trees with the $faster from now on"
-
-build_tree() {
-  if [ $faster = program ]; then
-    w "$bin/build_tree.exe" "$1" "$2"
-  else
-    w regedit /s "$(winepath -w "$work/${1}_$2.reg")"
-  fi
-}
 
 # --- same lines with and without the block --------------------------------------
 for shape in $shapes; do
@@ -228,21 +209,19 @@ done
 # --- cost of each step ---------------------------------------------------------------
 ops_md="$results/wine_ops.md"
 {
-  echo "| step (2,000 times each) | µs, stdout to a file | µs, to /dev/null | µs, to a console (pty) |"
+  echo "| step ($(printf "%'d" "$ops") times each) | µs, stdout to a file | µs, to /dev/null | µs, to a console (pty) |"
   echo "|---|---:|---:|---:|"
 } >"$ops_md"
-w "$bin/op_cost.exe" 2000 >"$work/ops_out.txt" 2>"$work/ops_file.txt"
-w "$bin/op_cost.exe" 2000 >/dev/null 2>"$work/ops_null.txt"
+w "$bin/op_cost.exe" "$ops" >"$work/ops_out.txt" 2>"$work/ops_file.txt"
+w "$bin/op_cost.exe" "$ops" >/dev/null 2>"$work/ops_null.txt"
 # script joins the program's stderr to the console, so the table goes to a
 # file named on the command line instead.
-script -qfec "$(printf '%q ' "${pin[@]}" wine "$bin/op_cost.exe" 2000) 2>$(printf '%q' "$work/ops_console.txt")" \
+script -qfec "$(printf '%q ' "${pin[@]}" wine "$bin/op_cost.exe" "$ops") 2>$(printf '%q' "$work/ops_console.txt")" \
   /dev/null >/dev/null
 paste -d'|' "$work/ops_file.txt" <(cut -d'|' -f3 "$work/ops_null.txt") <(cut -d'|' -f3 "$work/ops_console.txt") |
   tr -d '\r' | sed 's/||/|/g; s/ *$/ |/' >>"$ops_md"
 say "step costs measured"
 
-python3 bench/summarize_wine.py "$tsv" "$calls_md" \
-  "$faster" "$(for s in $shapes; do printf '%s:%s:%s ' "$s" "${build_seconds[$s,program]}" "${build_seconds[$s,regedit]}"; done)" \
-  "$biggest" "$cpu" >"$results/wine.md"
+python3 bench/summarize_wine.py "$tsv" "$calls_md" "$cpu" >"$results/wine.md"
 cat "$results/wine.md"
 say "done"
