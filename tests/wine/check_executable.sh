@@ -1,7 +1,7 @@
 #!/bin/sh
 # Looks inside regdel.exe: its application manifest asks for asInvoker
 # without uiAccess, it imports only the operating system's own DLLs, and the
-# registry functions it imports are exactly those the walk uses.
+# registry and ntdll functions it imports are exactly those the walk uses.
 # Usage: check_executable.sh OBJDUMP regdel.exe
 set -u
 objdump=$1
@@ -50,19 +50,22 @@ case $element in
 esac
 
 dlls=$(printf '%s\n' "$headers" | awk '/DLL Name:/ { print toupper($3) }' | sort -u | tr '\n' ' ')
-if [ "$dlls" != "ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL " ]; then
-  fail "imports DLLs: $dlls(want ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL)"
+want_dlls="ADVAPI32.DLL KERNEL32.DLL MSVCRT.DLL NTDLL.DLL "
+if [ "$dlls" != "$want_dlls" ]; then
+  fail "imports DLLs: $dlls(want $want_dlls)"
 fi
 
-# Every imported Reg* function, with the DLL it comes from.
+# Every imported Reg* function, and every function from ntdll, each with the
+# DLL it comes from: the key's delete through its handle is ntdll's alone.
 registry=$(printf '%s\n' "$headers" | awk '
   /DLL Name:/ { dll = toupper($3) }
-  dll != "" && NF == 3 && $1 ~ /^[0-9a-f]+$/ && $3 ~ /^Reg/ { print dll ":" $3 }' | sort | tr '\n' ' ')
-want="ADVAPI32.DLL:RegCloseKey ADVAPI32.DLL:RegDeleteKeyW ADVAPI32.DLL:RegEnumKeyExW ADVAPI32.DLL:RegOpenKeyExW \
-ADVAPI32.DLL:RegQueryValueExW "
+  dll != "" && NF == 3 && $1 ~ /^[0-9a-f]+$/ && ($3 ~ /^Reg/ || dll == "NTDLL.DLL") { print dll ":" $3 }' |
+  sort | tr '\n' ' ')
+want="ADVAPI32.DLL:RegCloseKey ADVAPI32.DLL:RegEnumKeyExW ADVAPI32.DLL:RegOpenKeyExW ADVAPI32.DLL:RegQueryValueExW \
+NTDLL.DLL:NtDeleteKey NTDLL.DLL:RtlNtStatusToDosError "
 if [ "$registry" != "$want" ]; then
-  fail "registry imports: $registry(want $want)"
+  fail "registry and ntdll imports: $registry(want $want)"
 fi
 
-[ $status -eq 0 ] && echo "manifest: $element; DLLs: $dlls; registry: $registry"
+[ $status -eq 0 ] && echo "manifest: $element; DLLs: $dlls; registry and ntdll: $registry"
 exit $status

@@ -7,7 +7,7 @@
 
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/walk_model.h"
+#include "tests/support/walker.h"
 
 namespace winetest {
 namespace {
@@ -29,11 +29,8 @@ bool IsRefused(const std::vector<Refused>& refusals, const std::wstring& path, R
   return false;
 }
 
-// Whether the key refuses the KEY_QUERY_VALUE that the link check asks for.
-bool RefusesQuery(const std::vector<Refused>& refusals, const std::wstring& path) {
-  return IsRefused(refusals, path, Refusal::kUnreadable) || IsRefused(refusals, path, Refusal::kUnqueryable);
-}
-
+// A link, or an ordinary key that carries a value of the link's name: the
+// walk asks for the value on the key's own handle, and either answers.
 bool HasLinkValue(const Key& key) {
   for (const Value& value : key.values) {
     if (SameName(value.name, L"SymbolicLinkValue")) {
@@ -43,25 +40,14 @@ bool HasLinkValue(const Key& key) {
   return false;
 }
 
-// A key that refuses the check is a link when it is one: its path then
-// reaches a target that lets the query through (no case here refuses a
-// target). One that answers carries the link value when it is one, or, of
-// any type, as an ordinary key that cannot be told from one.
-support::Found FoundAt(const Key& key, const std::wstring& path, const std::vector<Refused>& refusals) {
-  const bool link = !key.link.empty();
-  if (RefusesQuery(refusals, path)) {
-    return link ? support::Found::kLink : support::Found::kRefusesReads;
-  }
-  if (HasLinkValue(key)) {
-    return link ? support::Found::kLink : support::Found::kLinkValue;
-  }
-  return support::Found::kOrdinary;
-}
-
 Model ModelOf(const Key& key, const std::wstring& path, const std::vector<Refused>& refusals) {
   Model model;
   model.name = key.name;
-  model.found = FoundAt(key, path, refusals);
+  model.linkValue = HasLinkValue(key);
+  // Both refusals deny KEY_QUERY_VALUE, part of the KEY_READ the walk's
+  // listing open asks for.
+  model.refusesReads =
+      IsRefused(refusals, path, Refusal::kUnreadable) || IsRefused(refusals, path, Refusal::kUnqueryable);
   model.refusesDelete = IsRefused(refusals, path, Refusal::kUndeletable);
   for (const Key& subkey : key.subkeys) {
     model.children.push_back(ModelOf(subkey, support::Join(path, subkey.name), refusals));
@@ -91,7 +77,7 @@ Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path,
   if (target) {
     model = ModelOf(*target, path, refusals);
   }
-  const support::ModelRun<std::wstring> run = support::RetellWalk(model, path);
+  const support::ModelRun<std::wstring> run = support::PredictWalk(model, path);
   Expected expected;
   expected.result = run.deleted ? 1 : 0;
   expected.lines = run.lines;

@@ -1,5 +1,6 @@
 // Entry of the Windows test program: GoogleTest's own flags, then the path
-// of the regdel.exe under test.
+// of the regdel.exe under test; or, started by a test, the process that
+// toggles a link's value while regdel runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +8,9 @@
 #include "tests/wine/run_regdel.h"
 
 int main(int argc, char** argv) {
+  if (winetest::IsTogglerCommand(argc, argv)) {
+    return winetest::RunToggler(argv);
+  }
   ::testing::InitGoogleTest(&argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s [gtest flags] PATH-OF-regdel.exe\n", argv[0]);

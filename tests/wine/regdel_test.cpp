@@ -1,10 +1,12 @@
 // regdel.exe end to end on the platform's real registry: each case builds a
 // tree under HKCU\Software\TestDir, with keys beside it that must survive,
-// runs the program as a child process, and checks its lines, result, exit
-// code, and what is left inside and outside the target.
+// runs the program as a child process (while another process changes a
+// link, in some), and checks its lines, result, exit code, and what is left
+// inside and outside the target.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,7 +14,7 @@
 
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/walk_rules.h"
+#include "tests/support/walker.h"
 #include "tests/wine/expected_run.h"
 #include "tests/wine/registry.h"
 #include "tests/wine/run_regdel.h"
@@ -100,6 +102,13 @@ struct Case {
   const wchar_t* arguments;
 };
 
+// A link under the target whose value another process sets and deletes in
+// turn throughout the run.
+struct Toggle {
+  std::wstring link;
+  std::wstring leadsTo;  // below HKEY_CURRENT_USER
+};
+
 class RegdelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -121,7 +130,7 @@ class RegdelTest : public ::testing::Test {
   }
 
   // Builds the case's tree, runs the program and checks everything it did.
-  void Check(const Case& test) {
+  void Check(const Case& test, const Toggle* toggle = nullptr) {
     ASSERT_NO_FATAL_FAILURE(test.build());
     const std::optional<Key> before = ReadTree(kTarget);
     const std::vector<std::string> outsideBefore = Outside();
@@ -130,7 +139,16 @@ class RegdelTest : public ::testing::Test {
     }
     ASSERT_FALSE(HasFailure()) << "cannot build the tree";
 
-    const Output run = RunRegdel(test.arguments != nullptr ? test.arguments : L"");
+    Output run;
+    if (toggle != nullptr) {
+      LinkToggler toggler(toggle->link, NativePath(toggle->leadsTo));
+      run = RunRegdel(test.arguments != nullptr ? test.arguments : L"");
+      std::string report;
+      EXPECT_TRUE(toggler.Stop(report)) << "the toggling process: " << report;
+      std::printf("the toggling process: %s\n", report.c_str());
+    } else {
+      run = RunRegdel(test.arguments != nullptr ? test.arguments : L"");
+    }
     RestoreSecurity();
     EXPECT_FALSE(run.runaway) << "the program printed without end and was stopped";
 
@@ -144,8 +162,11 @@ class RegdelTest : public ::testing::Test {
       EXPECT_EQ(run.lines, lines);
     }
     EXPECT_TRUE(run.badEnds.empty()) << "lines without CR LF, the first: " << run.badEnds.front();
+    const std::optional<Key> after = ReadTree(kTarget);
+    EXPECT_EQ(run.lines.empty() ? std::string() : run.lines.back(), ResultLine(after ? 0 : 1))
+        << "the result line does not tell whether the target is gone";
     const std::vector<std::string> none;
-    EXPECT_EQ(Changes(Describe(expected.left, kTarget), Describe(ReadTree(kTarget), kTarget)), none)
+    EXPECT_EQ(Changes(Describe(expected.left, kTarget), Describe(after, kTarget)), none)
         << "what is left of the target";
     EXPECT_EQ(Changes(outsideBefore, Outside()), none) << "what is outside the target";
   }
@@ -307,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     CaseName);
 
-// Registry links: the walk must never reach through one.
+// Registry links: each is deleted itself, as a key without subkeys, and
+// nothing behind it is touched, however it is secured.
 
 void BuildLinkOutside() {
   BuildOutside();
@@ -341,24 +363,104 @@ void BuildDeepLinkToSentinel() {
   CreateLink(Under(L"a\\b\\s"), NativePath(kSentinel2));
 }
 
+// The lines of a level that is opened but not listed, a link that refuses
+// DELETE say, and that is left.
+std::vector<std::string> OpenedAndLeft() {
+  return {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed};
+}
+
+// BuildLinkToLeaf's tree deleted whole: "a", the link "m", "z".
+std::vector<std::string> LinkToLeafDeleted() {
+  return Joined({Entered(), {kFirstDeleted, kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}});
+}
+
+// BuildLinkOutside's tree with its link "m" left: "a" and "b" go, "z" stays.
+std::vector<std::string> LinkOutsideLeft() {
+  return Joined({Entered(),
+                 Entered(),
+                 {kFirstDeleted, kClosed, kFinalOk, kFirstDeleted},
+                 OpenedAndLeft(),
+                 {kClosed, kFinalFailed}});
+}
+
+const Refused kLinkUndeletable{Under(L"m"), Refusal::kUndeletable};
+
 using LinkTest = CaseTest;
 TEST_P(LinkTest, DeletesAsTheWalkSays) { Check(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Links, LinkTest,
-                         ::testing::ValuesIn(std::vector<Case>{
-                             {"LinkToATreeOutside", BuildLinkOutside, 0, std::nullopt, {}, nullptr},
-                             {"LinkToALeafOutside", BuildLinkToLeaf, 0, std::nullopt, {}, nullptr},
-                             {"TargetIsALink", BuildTargetLink, 0, std::vector<std::string>{}, {}, nullptr},
-                             {"DanglingLink", BuildDanglingLink, 0, std::nullopt, {}, nullptr},
-                             {"LinkBackToTheTarget", BuildLinkToTarget, 0, std::nullopt, {}, nullptr},
-                             {"DeepLinkToAKeyBeside", BuildDeepLinkToSentinel, 0, std::nullopt, {}, nullptr},
-                         }),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkTest,
+    ::testing::ValuesIn(std::vector<Case>{
+        {"LinkToATreeOutside", BuildLinkOutside, 1, std::nullopt, {}, nullptr},
+        {"LinkToALeafOutside", BuildLinkToLeaf, 1, LinkToLeafDeleted(), {}, nullptr},
+        {"TargetIsALink", BuildTargetLink, 1, std::vector<std::string>{kFirstDeleted}, {}, nullptr},
+        {"DanglingLink", BuildDanglingLink, 1, std::nullopt, {}, nullptr},
+        {"LinkBackToTheTarget", BuildLinkToTarget, 1, std::nullopt, {}, nullptr},
+        {"DeepLinkToAKeyBeside", BuildDeepLinkToSentinel, 1, std::nullopt, {}, nullptr},
+        // A link that refuses the query of its value is deleted all the same.
+        {"LinkThatRefusesReads", BuildLinkOutside, 1, std::nullopt, {{Under(L"m"), Refusal::kUnqueryable}}, nullptr},
+        {"DanglingLinkThatRefusesReads",
+         BuildDanglingLink,
+         1,
+         std::nullopt,
+         {{Under(L"m"), Refusal::kUnqueryable}},
+         nullptr},
+        {"TargetLinkThatRefusesReads",
+         BuildTargetLink,
+         1,
+         std::vector<std::string>{kFirstDeleted},
+         {{kTarget, Refusal::kUnqueryable}},
+         nullptr},
+        // Neither the link nor the leaf behind it, which grants DELETE, can
+        // be asked for values: only the link goes.
+        {"LinkAndItsTargetRefuseReads",
+         BuildLinkToLeaf,
+         1,
+         LinkToLeafDeleted(),
+         {{Under(L"m"), Refusal::kUnqueryable}, {kOutsideLeaf, Refusal::kUnqueryable}},
+         nullptr},
+        // Left, opened as a link and not listed: the tree behind it is not
+        // entered.
+        {"LinkThatRefusesDelete", BuildLinkOutside, 0, LinkOutsideLeft(), {kLinkUndeletable}, nullptr},
+        {"TargetLinkThatRefusesDelete",
+         BuildTargetLink,
+         0,
+         OpenedAndLeft(),
+         {{kTarget, Refusal::kUndeletable}},
+         nullptr},
+    }),
+    CaseName);
 
-// Trees that only the platform's lower layers make, or that hide from a
-// plain link check: names holding NUL units, which a null-terminated path
-// cannot carry, and links whose check is refused or whose value is not of
-// the link type. The walk must stop at each without naming any other key.
+// Another process sets and deletes the value of a link under the target
+// throughout each run, so the walk may find it with its value or without.
+// Either way the link is deleted itself or left, and nothing behind it is
+// touched: neither a leaf that grants DELETE, nor a tree, where the link
+// refuses DELETE and the walk opens it instead.
+using RaceTest = RegdelTest;
+
+TEST_F(RaceTest, NothingBehindTheLinkIsTouched) {
+  constexpr int kRuns = 30;
+  const Case cases[] = {
+      {"", BuildLinkToLeaf, 1, LinkToLeafDeleted(), {}, nullptr},
+      {"", BuildLinkOutside, 0, LinkOutsideLeft(), {kLinkUndeletable}, nullptr},
+  };
+  const Toggle toggles[] = {{Under(L"m"), kOutsideLeaf}, {Under(L"m"), kOutside}};
+  for (int run = 0; run < kRuns && !HasFailure(); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run) + (run % 2 == 0 ? ", a link to a leaf" : ", a link that refuses DELETE"));
+    if (run > 0) {
+      RemoveAll();
+      ASSERT_NO_FATAL_FAILURE(BuildSentinels());
+    }
+    Check(cases[run % 2], &toggles[run % 2]);
+  }
+}
+
+// Trees that only the platform's lower layers make: names holding NUL
+// units, which a null-terminated path cannot carry, and links whose value is
+// not of the link type. The walk stops at each NUL name without naming any
+// other key, and deletes each link itself. An ordinary key that carries a
+// value of the link's name is not listed, which leaves it where it has
+// subkeys.
 
 const std::wstring kNul(1, L'\0');
 
@@ -391,8 +493,9 @@ void BuildTargetLinkOfTypeBinary() {
   CreateLinkOfType(kTarget, NativePath(kOutside), REG_BINARY);
 }
 
-void BuildKeyWithLinkValue() {
+void BuildKeysWithLinkValue() {
   Keys({L"a", L"m\\below", L"z"});
+  SetDword(Under(L"l"), L"SymbolicLinkValue", 1);
   SetString(Under(L"m"), L"SymbolicLinkValue", NativePath(kOutside));
 }
 
@@ -405,23 +508,20 @@ INSTANTIATE_TEST_SUITE_P(
         {"LoneNulNameDeepDown", BuildLoneNulDeepDown, 0, std::nullopt, {}, nullptr},
         {"NameStartingWithNul", BuildNameStartingWithNul, 0, std::nullopt, {}, nullptr},
         {"NameWithNulInside", BuildNameWithNulInside, 0, std::nullopt, {}, nullptr},
-        {"LinkThatRefusesItsCheck", BuildLinkOutside, 0, std::nullopt, {{Under(L"m"), Refusal::kUnqueryable}}, nullptr},
-        {"DanglingLinkThatRefusesItsCheck",
-         BuildDanglingLink,
-         0,
-         std::nullopt,
-         {{Under(L"m"), Refusal::kUnqueryable}},
+        {"LinkOfTypeString", BuildLinkOfTypeString, 1, std::nullopt, {}, nullptr},
+        {"TargetLinkOfTypeBinary",
+         BuildTargetLinkOfTypeBinary,
+         1,
+         std::vector<std::string>{kFirstDeleted},
+         {},
          nullptr},
-        {"TargetLinkThatRefusesItsCheck",
-         BuildTargetLink,
+        // "a" and the leaf "l" go; "m", with a subkey, is opened and left.
+        {"OrdinaryKeysWithALinkValue",
+         BuildKeysWithLinkValue,
          0,
-         std::vector<std::string>{},
-         {{kTarget, Refusal::kUnqueryable}},
+         Joined({Entered(), {kFirstDeleted, kFirstDeleted}, OpenedAndLeft(), {kClosed, kFinalFailed}}),
+         {},
          nullptr},
-        {"LinkOfTypeString", BuildLinkOfTypeString, 0, std::nullopt, {}, nullptr},
-        {"TargetLinkOfTypeBinary", BuildTargetLinkOfTypeBinary, 0, std::vector<std::string>{}, {}, nullptr},
-        // Not a link, but the check cannot tell it from one.
-        {"KeyWithAStringLinkValue", BuildKeyWithLinkValue, 0, std::nullopt, {}, nullptr},
     }),
     CaseName);
 

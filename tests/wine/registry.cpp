@@ -457,4 +457,56 @@ void Restore(const SavedSecurity& saved) {
 
 void RemoveTree(const std::wstring& path) { Remove(HKEY_CURRENT_USER, path, path); }
 
+Toggled ToggleLinkValue(const std::wstring& path, const std::wstring& target, HANDLE ready, HANDLE stop) {
+  // Bounds that no run of the walk on the small trees here comes near.
+  constexpr unsigned long kMaxRounds = 200000;
+  constexpr ULONGLONG kMaxMillis = 60000;
+  const ULONGLONG start = GetTickCount64();
+  Toggled toggled;
+  KeyHandle link;
+  LONG status = OpenNoFollow(path, KEY_SET_VALUE | KEY_CREATE_LINK, link);
+  if (status != ERROR_SUCCESS) {
+    toggled.report = "cannot open the link " + Utf8(path) + ": " + std::to_string(status);
+    SetEvent(ready);
+    return toggled;
+  }
+  const auto* data = reinterpret_cast<const BYTE*>(target.data());
+  const auto size = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  unsigned long rounds = 0;
+  const char* failed = nullptr;
+  while (rounds < kMaxRounds && GetTickCount64() - start < kMaxMillis &&
+         (rounds == 0 || WaitForSingleObject(stop, 0) == WAIT_TIMEOUT)) {
+    status = RegDeleteValueW(link.get(), kLinkValue);
+    if (status != ERROR_SUCCESS) {
+      failed = "delete";
+      break;
+    }
+    status = RegSetValueExW(link.get(), kLinkValue, 0, REG_LINK, data, size);
+    if (status != ERROR_SUCCESS) {
+      failed = "set";
+      break;
+    }
+    if (++rounds == 1) {
+      SetEvent(ready);
+    }
+  }
+  if (rounds == 0) {
+    SetEvent(ready);
+  }
+  toggled.report = "toggled " + std::to_string(rounds) + " times";
+  if (failed == nullptr) {
+    toggled.ok = true;
+    return toggled;
+  }
+  toggled.report += std::string(", then the value's ") + failed + " returned " + std::to_string(status);
+  if (status != ERROR_KEY_DELETED || rounds == 0) {
+    return toggled;
+  }
+  // The walk deleted the link: nothing is left to toggle, or to set back.
+  toggled.ok = true;
+  const ULONGLONG spent = GetTickCount64() - start;
+  WaitForSingleObject(stop, spent < kMaxMillis ? static_cast<DWORD>(kMaxMillis - spent) : 0);
+  return toggled;
+}
+
 }  // namespace winetest

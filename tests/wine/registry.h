@@ -66,7 +66,7 @@ enum class Refusal {
   // Owned by SYSTEM, and Everyone is denied DELETE.
   kUndeletable,
   // Everyone is denied KEY_QUERY_VALUE alone, on a link the link key itself:
-  // the right the walk's link check opens it with.
+  // the one right a link's check for its value needs.
   kUnqueryable,
 };
 
@@ -84,6 +84,19 @@ void Restore(const SavedSecurity& saved);
 // Removes the key at `path` and everything below it, deleting links
 // themselves rather than what they point to. Absent keys are fine.
 void RemoveTree(const std::wstring& path);
+
+// Sets and deletes, in turn, the SymbolicLinkValue of the link at `path`,
+// pointing it at `target` (a native path), for another process to run
+// against. Signals `ready` after the first round; ends when `stop` is
+// signalled or after a bounded number of rounds and time, leaving the value
+// set. A link deleted meanwhile ends the toggling, not the wait for `stop`.
+// Returns what it did: "toggled N times", and what the link's deletion cut
+// short, or what failed.
+struct Toggled {
+  bool ok = false;
+  std::string report;
+};
+Toggled ToggleLinkValue(const std::wstring& path, const std::wstring& target, HANDLE ready, HANDLE stop);
 
 // With NUL units shown as U+2400.
 std::string Utf8(const std::wstring& text);

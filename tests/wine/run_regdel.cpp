@@ -1,9 +1,16 @@
-// Starts regdel.exe as a child process and captures what it prints.
+// Starts regdel.exe as a child process and captures what it prints, and
+// this program again as a process that toggles a link's value.
 #include "tests/wine/run_regdel.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
+
+#include "tests/wine/registry.h"
 
 namespace winetest {
 namespace {
@@ -46,6 +53,51 @@ Output Split(const std::string& output) {
   return run;
 }
 
+// Starts `program` with its standard output on a pipe, whose read end it
+// returns with the process; the child inherits every inheritable handle.
+bool Start(const std::wstring& program, std::wstring commandLine, PROCESS_INFORMATION& process, HANDLE& readEnd) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
+    return false;
+  }
+  // Only the child's end is inherited, so the read sees the end of output
+  // once the child exits.
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &process);
+  const DWORD startError = GetLastError();
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    readEnd = nullptr;
+    ADD_FAILURE() << "cannot start " << Utf8(program) << ": error " << startError;
+    return false;
+  }
+  return true;
+}
+
+constexpr const char* kToggleMode = "--toggle-link";
+
+HANDLE InheritableEvent() {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateEventW(&inherit, TRUE, FALSE, nullptr);
+}
+
+std::wstring HandleText(HANDLE handle) { return std::to_wstring(reinterpret_cast<std::uintptr_t>(handle)); }
+
+HANDLE HandleOf(const char* text) {
+  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(text, nullptr, 10)));
+}
+
 }  // namespace
 
 void SetProgram(const char* path) {
@@ -67,35 +119,13 @@ void SetProgram(const char* path) {
 }
 
 Output RunRegdel(const std::wstring& arguments) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-    ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
-    return {};
-  }
-  // Only the child's end is inherited, so the read sees the end of output
-  // once the child exits.
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   std::wstring commandLine = L"\"" + Program() + L"\"";
   if (!arguments.empty()) {
     commandLine += L" " + arguments;
   }
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(Program().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &process);
-  const DWORD startError = GetLastError();
-  CloseHandle(writeEnd);
-  if (!started) {
-    CloseHandle(readEnd);
-    ADD_FAILURE() << "cannot start the program: error " << startError;
+  HANDLE readEnd = nullptr;
+  if (!Start(Program(), commandLine, process, readEnd)) {
     return {};
   }
 
@@ -127,6 +157,76 @@ Output RunRegdel(const std::wstring& arguments) {
   Output run = Split(output);
   run.exitCode = exitCode;
   return run;
+}
+
+LinkToggler::LinkToggler(const std::wstring& path, const std::wstring& target)
+    : ready_(InheritableEvent()), stop_(InheritableEvent()) {
+  if (ready_ == nullptr || stop_ == nullptr) {
+    ADD_FAILURE() << "CreateEventW failed: " << GetLastError();
+    return;
+  }
+  wchar_t self[MAX_PATH];
+  const DWORD size = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (size == 0 || size >= MAX_PATH) {
+    ADD_FAILURE() << "cannot find the test program itself";
+    return;
+  }
+  // No argument of these holds a space or a quote.
+  const std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + Widen(kToggleMode) + L" " + path + L" " +
+                                   target + L" " + HandleText(ready_) + L" " + HandleText(stop_);
+  PROCESS_INFORMATION process{};
+  if (!Start(self, commandLine, process, output_)) {
+    return;
+  }
+  CloseHandle(process.hThread);
+  process_ = process.hProcess;
+  // It signals once it has toggled, or exits when it cannot.
+  const HANDLE either[] = {ready_, process_};
+  WaitForMultipleObjects(2, either, FALSE, INFINITE);
+}
+
+bool LinkToggler::Stop(std::string& report) {
+  if (process_ == nullptr) {
+    report = "the toggling process did not start";
+    return false;
+  }
+  SetEvent(stop_);
+  // Its loop is bounded in count and time, so the output ends.
+  char buffer[256];
+  DWORD got = 0;
+  while (ReadFile(output_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    report.append(buffer, got);
+  }
+  WaitForSingleObject(process_, INFINITE);
+  DWORD exitCode = 1;
+  GetExitCodeProcess(process_, &exitCode);
+  CloseHandle(process_);
+  process_ = nullptr;
+  while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) {
+    report.pop_back();
+  }
+  return exitCode == 0;
+}
+
+LinkToggler::~LinkToggler() {
+  if (process_ != nullptr) {
+    std::string ignored;
+    Stop(ignored);
+  }
+  for (HANDLE handle : {ready_, stop_, output_}) {
+    if (handle != nullptr) {
+      CloseHandle(handle);
+    }
+  }
+}
+
+bool IsTogglerCommand(int argc, char** argv) { return argc == 6 && std::strcmp(argv[1], kToggleMode) == 0; }
+
+int RunToggler(char** argv) {
+  const Toggled toggled = ToggleLinkValue(Widen(argv[2]), Widen(argv[3]), HandleOf(argv[4]), HandleOf(argv[5]));
+  std::printf("%s\n", toggled.report.c_str());
+  std::fflush(stdout);
+  return toggled.ok ? 0 : 1;
 }
 
 }  // namespace winetest

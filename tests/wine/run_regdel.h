@@ -1,4 +1,6 @@
-// Starts regdel.exe as a child process and captures what it prints.
+// Starts regdel.exe as a child process and captures what it prints; starts
+// this test program again as another process that changes the registry
+// while regdel runs.
 #pragma once
 
 #include <windows.h>
@@ -24,5 +26,30 @@ void SetProgram(const char* path);
 
 // Runs the program with `arguments` appended to its command line.
 Output RunRegdel(const std::wstring& arguments = L"");
+
+// This test program in another process, toggling the value of the link at
+// `path` (under HKEY_CURRENT_USER) that points at `target`, a native path:
+// see ToggleLinkValue. Returns once it has toggled the value at least once.
+class LinkToggler {
+ public:
+  LinkToggler(const std::wstring& path, const std::wstring& target);
+  LinkToggler(const LinkToggler&) = delete;
+  LinkToggler& operator=(const LinkToggler&) = delete;
+  ~LinkToggler();
+
+  // Stops it and returns whether it ended well and what it reported.
+  bool Stop(std::string& report);
+
+ private:
+  HANDLE ready_ = nullptr;
+  HANDLE stop_ = nullptr;
+  HANDLE output_ = nullptr;
+  HANDLE process_ = nullptr;
+};
+
+// The toggling process's side: whether the command line asks for it, and
+// its run, which prints its report and returns the exit code.
+bool IsTogglerCommand(int argc, char** argv);
+int RunToggler(char** argv);
 
 }  // namespace winetest
