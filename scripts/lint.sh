@@ -52,7 +52,7 @@ for preset in native windows; do
   # One clang-tidy per source, in parallel. Each prints its findings, at
   # once so that runs do not mix, only when it fails; the counts of warnings
   # it suppressed in code not ours are left out.
-  printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 bash -c \
+  printf '%s\n' "$sources" | xargs -r -P "$(nproc)" -n 1 bash -c \
     'out=$(clang-tidy "$@" 2>&1) || { printf "%s\n" "$out" | grep -v "^[0-9]* warnings* generated\.$"; exit 1; }' \
     tidy -p "$build" --quiet "${args[@]}" || status=1
 done
@@ -60,7 +60,7 @@ done
 unseen=$(comm -23 <(printf '%s\n' "$all") <(printf '%s\n' "$seen" | sed '/^$/d'))
 if [ -n "$unseen" ]; then
   echo "compiled by neither build, so not analysed:"
-  printf '  %s\n' $unseen
+  printf '%s\n' "$unseen" | sed 's/^/  /'
   status=1
 fi
 exit $status
