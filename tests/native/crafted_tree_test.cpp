@@ -1,57 +1,65 @@
 // The walk on trees that other programs can leave in a hive: names that a
-// null-terminated path cannot carry, and links that hide from the check.
-// Each row gives the tree, the lines and what is left; every row also
-// checks that no call names a key the registry did not list and that
-// nothing outside the target changed.
+// null-terminated path cannot carry, links of every kind and security, and
+// ordinary keys that carry a link's value. Each row gives the tree, the
+// lines, the result and what is left; every row also checks that no call
+// names a key the registry did not list and that nothing outside the target
+// changed.
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/native/walk_support.h"
+#include "tests/native/walk_fixture.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_walk.h"
-#include "tests/support/walk_rules.h"
+#include "tests/support/standin_harness.h"
+#include "tests/support/walker.h"
 
 namespace walktest {
 namespace {
 
-using standin::Fault;
-using standin::Op;
 using support::Append;
 using support::Entered;
 using support::FirstRefused;
 using support::Joined;
 using support::kClosed;
+using support::kEnumFailed;
+using support::KeysOutside;
 using support::kFinalFailed;
+using support::kFinalOk;
 using support::kFirstDeleted;
-using support::kNotFound;
+using support::kOpened;
 using support::kTarget;
 using support::kTrying;
 using support::OpenError;
 using support::Under;
 using support::Utf8;
 
+using Paths = std::vector<std::u16string>;
+
+// Outside the target: a tree and a leaf that grants every right, for links
+// to point at.
 const std::u16string kOutside = u"Software\\Outside";
+const std::u16string kOutsideLeaf = kOutside + u"\\x";
+const std::u16string kNowhere = u"Software\\Nowhere";
 const std::u16string kNul(1, u'\0');
 
 struct CraftedCase {
   const char* name;
   std::function<void()> build;  // beside the sentinels and kOutside's tree
   std::vector<std::string> lines;
-  std::vector<std::u16string> left;  // below the target, as ListTree gives it
+  BOOL result;
+  // What is left below the target, as ListTree gives it; nothing where the
+  // target itself is gone.
+  std::optional<Paths> left;
 };
 
 void PrintTo(const CraftedCase& test, std::ostream* out) { *out << test.name; }
 
-void DenyCheck(const std::u16string& path) {
-  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, path, KEY_QUERY_VALUE));
-}
-
-// The target lists one subkey it may not enter, after `before` deleted
-// leaves: it stops there.
+// The target lists one subkey it may not enter or delete, after `before`
+// deleted leaves: it stops there.
 std::vector<std::string> StopsAtTarget(int before) {
   std::vector<std::string> lines = Entered();
   for (int i = 0; i < before; ++i) {
@@ -61,105 +69,142 @@ std::vector<std::string> StopsAtTarget(int before) {
   return lines;
 }
 
+// The target's `leaves` subkeys, links or not, each deleted at the first
+// attempt, then the target.
+std::vector<std::string> TargetOfLeaves(int leaves) {
+  std::vector<std::string> lines = Entered();
+  for (int i = 0; i < leaves; ++i) {
+    lines.push_back(kFirstDeleted);
+  }
+  Append(lines, {kClosed, kFinalOk});
+  return lines;
+}
+
 // A level that stops at a subkey it may not delete.
 const std::vector<std::string> kStopsHere = {kClosed, kFinalFailed};
+
+// A key without subkeys whose delete is refused: opened, not listed, left.
+const std::vector<std::string> kLeafLeft = {
+    FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed};
 
 const CraftedCase kCases[] = {
     {"LoneNulNameDeepInTheTree",
      [] {
        Keys({Under(u"a"), Under(u"m\\n\\" + kNul), Under(u"m\\n\\x"), Under(u"z")});
      },
-     Joined({Entered(), {kFirstDeleted}, Entered(), Entered(), kStopsHere, kStopsHere, kStopsHere}),
-     {Under(u"m"), Under(u"m\\n"), Under(u"m\\n\\" + kNul), Under(u"m\\n\\x"), Under(u"z")}},
+     Joined({Entered(), {kFirstDeleted}, Entered(), Entered(), kStopsHere, kStopsHere, kStopsHere}), FALSE,
+     Paths{Under(u"m"), Under(u"m\\n"), Under(u"m\\n\\" + kNul), Under(u"m\\n\\x"), Under(u"z")}},
     // Read as a string it is empty: the path would name the target itself.
     {"NameStartingWithNul",
      [] {
        Keys({Under(kNul + u"x\\inner"), Under(u"b")});
      },
-     StopsAtTarget(0),
-     {Under(kNul + u"x"), Under(kNul + u"x\\inner"), Under(u"b")}},
+     StopsAtTarget(0), FALSE, Paths{Under(kNul + u"x"), Under(kNul + u"x\\inner"), Under(u"b")}},
     // Read as a string it is "ab", a key nobody listed.
-    {"NameWithNulInside",
-     [] { Keys({Under(u"ab" + kNul + u"c\\inner")}); },
-     StopsAtTarget(0),
-     {Under(u"ab" + kNul + u"c"), Under(u"ab" + kNul + u"c\\inner")}},
+    {"NameWithNulInside", [] { Keys({Under(u"ab" + kNul + u"c\\inner")}); }, StopsAtTarget(0), FALSE,
+     Paths{Under(u"ab" + kNul + u"c"), Under(u"ab" + kNul + u"c\\inner")}},
     {"EmptyName",
      [] {
        Keys({Under(u"z")});
        ASSERT_TRUE(standin::CreateRawKey(HKEY_CURRENT_USER, kTarget, u""));
      },
-     StopsAtTarget(0),
-     {Under(u""), Under(u"z")}},
+     StopsAtTarget(0), FALSE, Paths{Under(u""), Under(u"z")}},
     // As a path it would name x's subkey y instead.
     {"NameHoldingASeparator",
      [] {
        Keys({Under(u"a"), Under(u"z")});
        ASSERT_TRUE(standin::CreateRawKey(HKEY_CURRENT_USER, kTarget, u"x\\y"));
      },
-     StopsAtTarget(1),
-     {Under(u"x\\y"), Under(u"z")}},
-    {"LinkWhoseOwnSecurityRefusesTheCheck",
+     StopsAtTarget(1), FALSE, Paths{Under(u"x\\y"), Under(u"z")}},
+    // A link is a key of the target: deleted itself, like any leaf, and
+    // nothing behind it is touched.
+    {"LinkUnderTheTargetIsDeletedItself",
      [] {
        Keys({Under(u"a"), Under(u"z")});
        Link(Under(u"link"), kOutside);
-       DenyCheck(Under(u"link"));
      },
-     StopsAtTarget(1),
-     {Under(u"link"), Under(u"z")}},
-    {"TargetLinkWhoseOwnSecurityRefusesTheCheck",
-     [] {
-       Link(kTarget, kOutside);
-       DenyCheck(kTarget);
-     },
-     {},
-     {}},
-    // Refused as a link and not found through it: it leads nowhere.
-    {"DanglingLinkThatRefusesTheCheck",
+     TargetOfLeaves(3), TRUE, std::nullopt},
+    {"DanglingLinkIsDeleted",
      [] {
        Keys({Under(u"a")});
-       Link(Under(u"m"), u"Software\\Nowhere");
-       DenyCheck(Under(u"m"));
+       Link(Under(u"dangling"), kNowhere);
      },
-     StopsAtTarget(1),
-     {Under(u"m")}},
-    {"LinkValueOfAnotherType",
+     TargetOfLeaves(2), TRUE, std::nullopt},
+    {"TargetThatIsALinkIsDeletedItself", [] { Link(kTarget, kOutside); }, {kFirstDeleted}, TRUE, std::nullopt},
+    {"LinkValuesOfOtherTypes",
+     [] {
+       Link(Under(u"none"), kOutsideLeaf, REG_NONE);
+       Link(Under(u"string"), kOutsideLeaf, REG_SZ);
+     },
+     TargetOfLeaves(2), TRUE, std::nullopt},
+    // Neither the link nor its target lets the user query a value; the
+    // delete asks for neither, and the target is a leaf that grants DELETE.
+    {"LinkAndItsTargetBothRefusingQueries",
      [] {
        Keys({Under(u"a")});
-       Link(Under(u"m"), kOutside + u"\\x", REG_SZ);
+       Link(Under(u"m"), kOutsideLeaf);
+       Deny(Under(u"m"), KEY_QUERY_VALUE);
+       Deny(kOutsideLeaf, KEY_QUERY_VALUE);
      },
-     StopsAtTarget(1),
-     {Under(u"m")}},
-    // The value's name is reserved for links: the key cannot be told from one.
+     TargetOfLeaves(2), TRUE, std::nullopt},
+    // Its listing open is the link's own, which grants reading: not listed,
+    // and its final delete is refused as the first was. The leaf behind it
+    // grants DELETE.
+    {"LinkWhoseOwnSecurityRefusesDelete",
+     [] {
+       Keys({Under(u"a")});
+       Link(Under(u"m"), kOutsideLeaf);
+       Deny(Under(u"m"), DELETE);
+     },
+     Joined({Entered(), {kFirstDeleted}, kLeafLeft, kStopsHere}), FALSE, Paths{Under(u"m")}},
+    // The key behind it grants reading, which an open through the link
+    // would get.
+    {"LinkRefusingDeleteAndReads",
+     [] {
+       Keys({Under(u"a")});
+       Link(Under(u"m"), kOutside);
+       Deny(Under(u"m"), DELETE | KEY_READ);
+     },
+     Joined({Entered(),
+             {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
+             kStopsHere}),
+     FALSE, Paths{Under(u"m")}},
+    {"TargetThatIsALinkRefusingDelete",
+     [] {
+       Link(kTarget, kOutsideLeaf);
+       Deny(kTarget, DELETE);
+     },
+     kLeafLeft, FALSE, Paths{}},
+    // The value's name is reserved for links: a key with subkeys that
+    // carries it cannot be told from one, so it is not listed.
     {"OrdinaryKeyCarryingALinkValueName",
      [] {
        Keys({Under(u"a"), Under(u"v\\inner")});
        ASSERT_TRUE(standin::SetValue(HKEY_CURRENT_USER, Under(u"v"), u"SymbolicLinkValue", REG_SZ));
      },
-     StopsAtTarget(1),
-     {Under(u"v"), Under(u"v\\inner")}},
-    // Both opens refused: an ordinary unreadable key, with its usual lines.
-    {"OrdinaryKeyThatRefusesTheCheck",
+     Joined({Entered(),
+             {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed},
+             {kClosed, kFinalFailed},
+             kStopsHere}),
+     FALSE, Paths{Under(u"v"), Under(u"v\\inner")}},
+    // A leaf is deleted before anything asks.
+    {"OrdinaryLeafCarryingALinkValueName",
+     [] {
+       Keys({Under(u"a"), Under(u"v")});
+       ASSERT_TRUE(standin::SetValue(HKEY_CURRENT_USER, Under(u"v"), u"SymbolicLinkValue", REG_LINK));
+     },
+     TargetOfLeaves(2), TRUE, std::nullopt},
+    // The delete's open succeeds, the delete of a key with subkeys does
+    // not, and the open to list it is refused: an ordinary unreadable key.
+    {"OrdinaryKeyThatRefusesReads",
      [] {
        Keys({Under(u"a"), Under(u"b\\c")});
-       DenyCheck(Under(u"b"));
+       Deny(Under(u"b"), KEY_QUERY_VALUE);
      },
      Joined({Entered(),
              {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
              kStopsHere}),
-     {Under(u"b"), Under(u"b\\c")}},
-    // What the check cannot see: link and target both refuse it, so the
-    // platform's delete reaches the target, which only its subkeys save.
-    {"LinkAndItsTargetBothRefusingTheCheck",
-     [] {
-       Keys({Under(u"a")});
-       Link(Under(u"m"), kOutside);
-       DenyCheck(Under(u"m"));
-       DenyCheck(kOutside);
-     },
-     Joined({Entered(),
-             {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
-             kStopsHere}),
-     {Under(u"m")}},
+     FALSE, Paths{Under(u"b"), Under(u"b\\c")}},
 };
 
 class CraftedTreeTest : public WalkTest, public ::testing::WithParamInterface<CraftedCase> {};
@@ -169,7 +214,7 @@ class CraftedTreeTest : public WalkTest, public ::testing::WithParamInterface<Cr
 std::set<std::u16string> Nameable() {
   std::set<std::u16string> named = {kTarget};
   for (const auto& call : standin::Trace()) {
-    if (call.op == Op::EnumKey && call.status == ERROR_SUCCESS && support::UsableName(call.name)) {
+    if (call.op == standin::Op::EnumKey && call.status == ERROR_SUCCESS && support::UsableName(call.name)) {
       named.insert(support::Join(call.path, call.name));
     }
   }
@@ -178,52 +223,32 @@ std::set<std::u16string> Nameable() {
 
 TEST_P(CraftedTreeTest, EndsTruthfullyWithoutReachingPastWhatWasListed) {
   const CraftedCase& test = GetParam();
-  Build({kOutside + u"\\x", kOutside + u"\\y\\z"});
+  Build({kOutsideLeaf, kOutside + u"\\y\\z"});
   ASSERT_NO_FATAL_FAILURE(test.build());
-  const auto outside = standin::ListTree(HKEY_CURRENT_USER, kOutside);
+  const Paths outside = KeysOutside(kTarget);
 
   const auto run = Walk();
   EXPECT_EQ(run.lines, test.lines);
-  // Each tree keeps a key the walk may not touch, so the target remains.
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-  EXPECT_EQ(Left(), test.left);
-  EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, kOutside), outside);
-  ExpectSentinelsIntact();
-  const auto named = Nameable();
-  for (const auto& call : standin::Trace()) {
-    EXPECT_EQ(named.count(call.path), 1U) << standin::OpName(call.op) << " on a key nobody listed: " << Utf8(call.path);
+  EXPECT_EQ(run.result, test.result);
+  EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, kTarget), test.left.has_value());
+  if (test.left) {
+    EXPECT_EQ(Left(), *test.left);
   }
+  EXPECT_EQ(KeysOutside(kTarget), outside) << "keys outside the target changed";
+  ExpectSentinelsIntact();
+  // Each call on a key nobody listed, once.
+  const auto named = Nameable();
+  std::set<std::string> unlisted;
+  for (const auto& call : standin::Trace()) {
+    if (named.count(call.path) == 0) {
+      unlisted.insert(std::string(standin::OpName(call.op)) + " " + Utf8(call.path));
+    }
+  }
+  EXPECT_EQ(unlisted, std::set<std::string>{}) << "calls on keys nobody listed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, CraftedTreeTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CraftedCase>& row) { return std::string(row.param.name); });
-
-// The query of the link value fails on an ordinary key: it cannot be told
-// from a link, so it is left, and the run says so.
-TEST_F(WalkTest, LinkCheckWhoseQueryFailsLeavesTheKey) {
-  Build({kTarget});
-  standin::AddFault(Fault{Op::QueryValue, std::nullopt, 0, false, ERROR_ACCESS_DENIED});
-  const auto run = Walk();
-  EXPECT_TRUE(run.lines.empty());
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-}
-
-// Another process removes the key once the check has opened it: the query
-// then says the key is gone, which is no sign of a link.
-TEST_F(WalkTest, KeyRemovedDuringItsLinkCheckCountsAsGone) {
-  Build({Under(u"a")});
-  standin::SetAfterHook([](const standin::Call& call) {
-    if (call.op == Op::OpenKey && call.options == REG_OPTION_OPEN_LINK && call.path == kTarget) {
-      standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
-    }
-  });
-  const auto run = Walk();
-  EXPECT_EQ(run.lines, (std::vector<std::string>{FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound}));
-  EXPECT_EQ(run.result, TRUE);
-  ExpectSentinelsIntact();
-}
 
 }  // namespace
 }  // namespace walktest

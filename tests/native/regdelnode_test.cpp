@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "regtree/regdelnode.h"
-#include "tests/native/walk_support.h"
+#include "tests/native/walk_fixture.h"
 #include "tests/support/console.h"
-#include "tests/support/standin_walk.h"
-#include "tests/support/walk_rules.h"
+#include "tests/support/standin_harness.h"
+#include "tests/support/walker.h"
 
 namespace walktest {
 namespace {

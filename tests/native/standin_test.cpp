@@ -1,4 +1,5 @@
-// The stand-in behaves as the walk relies on the platform to behave.
+// The stand-in behaves as the walk relies on the platform to behave: where
+// it models the platform, as measured on Wine 8.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,9 +7,11 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
+#include "tests/support/standin_harness.h"
 
 namespace {
 
@@ -21,6 +24,20 @@ class StandinTest : public ::testing::Test {
     HKEY hKey = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), options, access, &hKey), ERROR_SUCCESS);
     return hKey;
+  }
+
+  // The key stored at the path, opened as a link to delete it, as the walk
+  // does, and deleted through that handle: the open's status where it
+  // fails, the delete's mapped otherwise.
+  static LONG DeleteStored(const std::u16string& path) {
+    HKEY hKey = nullptr;
+    const LONG open = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, DELETE, &hKey);
+    if (open != ERROR_SUCCESS) {
+      return open;
+    }
+    const auto status = static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(hKey)));
+    EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+    return status;
   }
 
   static LONG Enum(HKEY hKey, DWORD index, std::u16string& name, DWORD cch = MAX_PATH) {
@@ -50,7 +67,7 @@ TEST_F(StandinTest, EmptyPathComponentsAreSkipped) {
   EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"a\\b"));
   HKEY hKey = Open(u"a\\b\\");
   EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"a\\\\b\\"), ERROR_SUCCESS);
+  EXPECT_EQ(DeleteStored(u"a\\\\b\\"), ERROR_SUCCESS);
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, u"a\\b"));
 }
 
@@ -59,12 +76,81 @@ TEST_F(StandinTest, NamesAreOneTo255Characters) {
   EXPECT_FALSE(standin::CreateKey(HKEY_CURRENT_USER, std::u16string(256, u'n')));
 }
 
-TEST_F(StandinTest, DeleteRefusesKeysWithSubkeysAndReportsAbsentOnes) {
+// The walk's delete: absent 2, a key with subkeys (a link among them or
+// not) 5, then deleted once they are gone.
+TEST_F(StandinTest, DeleteOfTheStoredKeyRefusesKeysWithSubkeysAndReportsAbsentOnes) {
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"p\\c"));
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"p"), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"p\\c"), ERROR_SUCCESS);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"p\\c"), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"p"), ERROR_SUCCESS);
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"q"));
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"q\\link", HKEY_CURRENT_USER, u"p"));
+  EXPECT_EQ(DeleteStored(u"p"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DeleteStored(u"q"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DeleteStored(u"p\\c"), ERROR_SUCCESS);
+  EXPECT_EQ(DeleteStored(u"p\\c"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DeleteStored(u"p"), ERROR_SUCCESS);
+  EXPECT_EQ(DeleteStored(u"absent\\below"), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"q\\link"));
+  EXPECT_EQ(standin::OpenHandleCount(), 0U);
+}
+
+// NtDeleteKey's own statuses, each as Wine returns it.
+TEST_F(StandinTest, DeleteThroughAHandle) {
+  enum class Before { kNothing, kDeleted, kClosed };  // what the handle went through first
+  struct Row {
+    const char* what;
+    REGSAM access;  // of the handle deleted through
+    Before before;
+    NTSTATUS status;
+    bool subkey;  // the key has one
+    bool gone;
+  };
+  const Row rows[] = {
+      {"leaf", DELETE, Before::kNothing, STATUS_SUCCESS, false, true},
+      {"handle without DELETE", KEY_READ, Before::kNothing, STATUS_ACCESS_DENIED, false, false},
+      {"key with a subkey", DELETE, Before::kNothing, STATUS_ACCESS_DENIED, true, false},
+      {"already deleted through it", DELETE, Before::kDeleted, STATUS_SUCCESS, false, true},
+      {"closed handle", DELETE, Before::kClosed, STATUS_INVALID_HANDLE, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    standin::Reset();
+    ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, row.subkey ? u"k\\sub" : u"k"));
+    HKEY hKey = Open(u"k", REG_OPTION_OPEN_LINK, row.access);
+    if (row.before == Before::kDeleted) {
+      EXPECT_EQ(NtDeleteKey(hKey), STATUS_SUCCESS);
+    }
+    if (row.before == Before::kClosed) {
+      EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(NtDeleteKey(hKey), row.status);
+    EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, u"k"), !row.gone);
+    if (row.before != Before::kClosed) {
+      EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(standin::OpenHandleCount(), 0U);
+  }
+  // A predefined root is no handle of an opened key.
+  EXPECT_EQ(NtDeleteKey(HKEY_CURRENT_USER), STATUS_INVALID_HANDLE);
+  EXPECT_EQ(NtDeleteKey(nullptr), STATUS_INVALID_HANDLE);
+}
+
+// As Wine maps them; an unknown status has no message.
+TEST_F(StandinTest, DeleteStatusesMapToRegistryStatuses) {
+  const struct {
+    NTSTATUS status;
+    ULONG mapped;
+  } rows[] = {
+      {STATUS_SUCCESS, ERROR_SUCCESS},
+      {STATUS_ACCESS_DENIED, ERROR_ACCESS_DENIED},
+      {STATUS_CANNOT_DELETE, ERROR_ACCESS_DENIED},
+      {STATUS_OBJECT_NAME_NOT_FOUND, ERROR_FILE_NOT_FOUND},
+      {STATUS_INVALID_HANDLE, ERROR_INVALID_HANDLE},
+      {STATUS_KEY_DELETED, ERROR_KEY_DELETED},
+      {static_cast<NTSTATUS>(0x12345678), ERROR_MR_MID_NOT_FOUND},
+      {static_cast<NTSTATUS>(0xDEADBEEFU), ERROR_MR_MID_NOT_FOUND},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(RtlNtStatusToDosError(row.status), row.mapped) << std::hex << row.status;
+  }
 }
 
 TEST_F(StandinTest, EnumerationListsInStableOrderAndSaysWhenNothingFits) {
@@ -85,9 +171,10 @@ TEST_F(StandinTest, EnumerationListsInStableOrderAndSaysWhenNothingFits) {
 TEST_F(StandinTest, HandleOfADeletedKeySaysSo) {
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"gone"));
   HKEY hKey = Open(u"gone");
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"gone"), ERROR_SUCCESS);
+  EXPECT_EQ(DeleteStored(u"gone"), ERROR_SUCCESS);
   std::u16string name;
   EXPECT_EQ(Enum(hKey, 0, name), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValueExW(hKey, u"SymbolicLinkValue", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
   EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
 }
 
@@ -105,29 +192,132 @@ TEST_F(StandinTest, HandlesAreCountedAndClosedOnce) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"nope", 0, KEY_READ, &absent), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(StandinTest, LinksAreFollowedUnlessOpenedAsLinks) {
+// The tree of the open tables below: an ordinary key with a subkey, a
+// leaf, links to each, a dangling one, all outside each other.
+void BuildLinkTree() {
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"target\\inside"));
-  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"tree\\link", HKEY_CURRENT_USER, u"target"));
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"leaf"));
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"tree\\toTarget", HKEY_CURRENT_USER, u"target"));
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"tree\\toLeaf", HKEY_CURRENT_USER, u"leaf"));
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"tree\\dangling", HKEY_CURRENT_USER, u"absent"));
+}
 
-  HKEY followed = Open(u"tree\\link");
+// Opened for DELETE, with REG_OPTION_OPEN_LINK or without: which key the
+// handle's delete removes. As a link, the last component is the key stored
+// there; a link earlier in the path is followed all the same.
+TEST_F(StandinTest, OpenForDeleteNamesTheStoredKeyOnlyAsALink) {
+  struct Row {
+    const char16_t* path;
+    DWORD options;
+    LONG open;
+    const char16_t* gone;  // the one key the delete removes
+  };
+  const Row rows[] = {
+      {u"leaf", REG_OPTION_OPEN_LINK, ERROR_SUCCESS, u"leaf"},
+      {u"leaf", 0, ERROR_SUCCESS, u"leaf"},
+      {u"tree\\toLeaf", REG_OPTION_OPEN_LINK, ERROR_SUCCESS, u"tree\\toLeaf"},
+      {u"tree\\toLeaf", 0, ERROR_SUCCESS, u"leaf"},
+      {u"tree\\dangling", REG_OPTION_OPEN_LINK, ERROR_SUCCESS, u"tree\\dangling"},
+      {u"tree\\dangling", 0, ERROR_FILE_NOT_FOUND, nullptr},
+      {u"absent", REG_OPTION_OPEN_LINK, ERROR_FILE_NOT_FOUND, nullptr},
+      {u"tree\\toTarget\\inside", REG_OPTION_OPEN_LINK, ERROR_SUCCESS, u"target\\inside"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(support::Utf8(row.path) + ", options " + std::to_string(row.options));
+    standin::Reset();
+    ASSERT_NO_FATAL_FAILURE(BuildLinkTree());
+    const auto before = standin::ListTree(HKEY_CURRENT_USER, u"");
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, row.path, row.options, DELETE, &hKey), row.open);
+    if (row.open != ERROR_SUCCESS) {
+      continue;
+    }
+    EXPECT_EQ(NtDeleteKey(hKey), STATUS_SUCCESS);
+    EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+    auto expected = before;
+    expected.erase(std::remove(expected.begin(), expected.end(), std::u16string(row.gone)), expected.end());
+    EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, u""), expected);
+    EXPECT_EQ(expected.size() + 1, before.size());
+  }
+}
+
+// Opened for KEY_READ: what the handle lists and what it says of the link
+// value. A link opened as a link lists nothing of its own and has the
+// value; opened through, it is its target.
+TEST_F(StandinTest, OpenForReadingNamesTheStoredKeyOnlyAsALink) {
+  struct Row {
+    const char16_t* path;
+    DWORD options;
+    LONG open;
+    const char16_t* listed;  // at index 0; empty: nothing
+    LONG linkValue;          // the query of SymbolicLinkValue
+  };
+  const Row rows[] = {
+      {u"target", REG_OPTION_OPEN_LINK, ERROR_SUCCESS, u"inside", ERROR_FILE_NOT_FOUND},
+      {u"target", 0, ERROR_SUCCESS, u"inside", ERROR_FILE_NOT_FOUND},
+      {u"tree\\toTarget", REG_OPTION_OPEN_LINK, ERROR_SUCCESS, u"", ERROR_SUCCESS},
+      {u"tree\\toTarget", 0, ERROR_SUCCESS, u"inside", ERROR_FILE_NOT_FOUND},
+      {u"tree\\dangling", REG_OPTION_OPEN_LINK, ERROR_SUCCESS, u"", ERROR_SUCCESS},
+      {u"tree\\dangling", 0, ERROR_FILE_NOT_FOUND, u"", 0},
+      {u"absent", REG_OPTION_OPEN_LINK, ERROR_FILE_NOT_FOUND, u"", 0},
+      {u"tree\\toTarget\\inside", REG_OPTION_OPEN_LINK, ERROR_SUCCESS, u"", ERROR_FILE_NOT_FOUND},
+  };
+  ASSERT_NO_FATAL_FAILURE(BuildLinkTree());
+  const auto tree = standin::ListTree(HKEY_CURRENT_USER, u"");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(support::Utf8(row.path) + ", options " + std::to_string(row.options));
+    HKEY hKey = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, row.path, row.options, KEY_READ, &hKey), row.open);
+    if (row.open != ERROR_SUCCESS) {
+      continue;
+    }
+    std::u16string name;
+    EXPECT_EQ(Enum(hKey, 0, name), *row.listed != u'\0' ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(name, row.listed);
+    DWORD type = REG_NONE;
+    EXPECT_EQ(RegQueryValueExW(hKey, u"SymbolicLinkValue", nullptr, &type, nullptr, nullptr), row.linkValue);
+    if (row.linkValue == ERROR_SUCCESS) {
+      EXPECT_EQ(type, static_cast<DWORD>(REG_LINK));
+    }
+    // Not opened for DELETE: its delete is refused.
+    EXPECT_EQ(NtDeleteKey(hKey), STATUS_ACCESS_DENIED);
+    EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, u""), tree);
+}
+
+// A link's value answers with its own type, whatever it is, and the link is
+// followed all the same; an ordinary key may carry a value of that name and
+// stays an ordinary key. A link holds no other value.
+TEST_F(StandinTest, LinkValueOfAnyTypeIsFollowedAndAnOrdinaryKeyMayCarryOne) {
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"target\\inside"));
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"plain\\own"));
+  ASSERT_TRUE(standin::SetValue(HKEY_CURRENT_USER, u"plain", u"SymbolicLinkValue", REG_SZ));
+  for (const DWORD type : {static_cast<DWORD>(REG_SZ), static_cast<DWORD>(REG_NONE)}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"link", HKEY_CURRENT_USER, u"target", type));
+    EXPECT_FALSE(standin::SetValue(HKEY_CURRENT_USER, u"link", u"Other", REG_SZ));
+    HKEY link = Open(u"link", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE);
+    DWORD got = REG_LINK;
+    EXPECT_EQ(RegQueryValueExW(link, u"SymbolicLinkValue", nullptr, &got, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(got, type);
+    EXPECT_EQ(RegCloseKey(link), ERROR_SUCCESS);
+    HKEY followed = Open(u"link");
+    std::u16string name;
+    EXPECT_EQ(Enum(followed, 0, name), ERROR_SUCCESS);
+    EXPECT_EQ(name, u"inside");
+    EXPECT_EQ(RegCloseKey(followed), ERROR_SUCCESS);
+    EXPECT_EQ(DeleteStored(u"link"), ERROR_SUCCESS);
+  }
+  HKEY plain = Open(u"plain");
+  DWORD got = REG_NONE;
+  EXPECT_EQ(RegQueryValueExW(plain, u"symboliclinkvalue", nullptr, &got, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(got, static_cast<DWORD>(REG_SZ));
   std::u16string name;
-  EXPECT_EQ(Enum(followed, 0, name), ERROR_SUCCESS);
-  EXPECT_EQ(name, u"inside");
-  EXPECT_EQ(RegCloseKey(followed), ERROR_SUCCESS);
-
-  HKEY link = Open(u"tree\\link", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS);
-  DWORD type = REG_NONE;
-  EXPECT_EQ(RegQueryValueExW(link, u"SymbolicLinkValue", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
-  EXPECT_EQ(type, static_cast<DWORD>(REG_LINK));
-  EXPECT_EQ(Enum(link, 0, name), ERROR_NO_MORE_ITEMS);
-  EXPECT_EQ(RegCloseKey(link), ERROR_SUCCESS);
-
-  // Delete follows the link too: it reaches the key behind it.
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"tree\\link\\inside"), ERROR_SUCCESS);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"tree\\link"), ERROR_SUCCESS);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, u"target"));
-  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"tree\\link"));
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"tree\\link"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Enum(plain, 0, name), ERROR_SUCCESS);
+  EXPECT_EQ(name, u"own");
+  EXPECT_EQ(RegCloseKey(plain), ERROR_SUCCESS);
+  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"target\\inside"));
 }
 
 TEST_F(StandinTest, OrdinaryKeyHasNoLinkValue) {
@@ -197,6 +387,7 @@ TEST_F(StandinTest, RefusedRightsBelongToTheKeyThatIsOpened) {
     return status;
   };
   EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, KEY_READ), ERROR_ACCESS_DENIED);
   EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, DELETE), ERROR_SUCCESS);
   EXPECT_EQ(open(u"link", 0, KEY_QUERY_VALUE), ERROR_SUCCESS);
   EXPECT_EQ(open(u"nowhere", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE), ERROR_ACCESS_DENIED);
@@ -204,39 +395,56 @@ TEST_F(StandinTest, RefusedRightsBelongToTheKeyThatIsOpened) {
   ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"target", KEY_QUERY_VALUE | DELETE));
   EXPECT_EQ(open(u"link", 0, KEY_QUERY_VALUE), ERROR_ACCESS_DENIED);
   EXPECT_EQ(open(u"target", 0, KEY_READ), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"link"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(open(u"link", 0, DELETE), ERROR_ACCESS_DENIED);
+  // The link itself grants DELETE: it goes, and its target stays.
+  EXPECT_EQ(DeleteStored(u"link"), ERROR_SUCCESS);
   EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"target"));
+  // Refused by the link itself, DELETE is refused to the link's own open,
+  // not to reading it.
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"kept", HKEY_CURRENT_USER, u"target"));
+  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"kept", DELETE));
+  EXPECT_EQ(DeleteStored(u"kept"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(open(u"kept", REG_OPTION_OPEN_LINK, KEY_READ), ERROR_SUCCESS);
+  EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"kept"));
 }
 
-TEST_F(StandinTest, LinkValueOfAnyTypeIsStillFollowed) {
-  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"target\\inside"));
-  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"link", HKEY_CURRENT_USER, u"target", REG_SZ));
-  HKEY link = Open(u"link", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE);
-  DWORD type = REG_NONE;
-  EXPECT_EQ(RegQueryValueExW(link, u"SymbolicLinkValue", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
-  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-  EXPECT_EQ(RegCloseKey(link), ERROR_SUCCESS);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"link\\inside"), ERROR_SUCCESS);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, u"target\\inside"));
-}
-
-TEST_F(StandinTest, FaultsMatchByOperationPathAndCallNumber) {
+// Faults pick calls by operation, path (case-insensitively), access and
+// number; a delete is described by its handle's path and access.
+TEST_F(StandinTest, FaultsMatchByOperationPathAccessAndCallNumber) {
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"f\\a"));
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"f\\b"));
   standin::SetTracing(true);
-  standin::AddFault({standin::Op::DeleteKey, u"F\\A", 0, true, ERROR_ACCESS_DENIED});
-  standin::AddFault({standin::Op::DeleteKey, std::nullopt, 4, false, ERROR_FILE_NOT_FOUND});
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"f\\a"), ERROR_ACCESS_DENIED);   // call 1: by path, once
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"f\\a"), ERROR_SUCCESS);         // 2
-  HKEY hKey = Open(u"f");                                                      // 3
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"f\\b"), ERROR_FILE_NOT_FOUND);  // 4: from call 4 on
-  EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);                                 // 5: other operation
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"f\\b"), ERROR_FILE_NOT_FOUND);  // 6
+  standin::AddFault({standin::Op::OpenKey, u"F\\A", 0, true, ERROR_ACCESS_DENIED, DELETE});
+  standin::AddFault({standin::Op::DeleteKey, std::nullopt, 8, false, STATUS_KEY_DELETED});
+  const auto open = [](const char16_t* path, REGSAM access, LONG status) {
+    HKEY hKey = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, access, &hKey), status) << access;
+    return hKey;
+  };
+  EXPECT_EQ(RegCloseKey(open(u"f\\a", KEY_READ, ERROR_SUCCESS)), ERROR_SUCCESS);  // calls 1, 2: another access
+  open(u"f\\a", DELETE, ERROR_ACCESS_DENIED);                                     // 3: by path and access, once
+  HKEY a = open(u"f\\a", DELETE, ERROR_SUCCESS);                                  // 4
+  EXPECT_EQ(NtDeleteKey(a), STATUS_SUCCESS);                                      // 5
+  EXPECT_EQ(RegCloseKey(a), ERROR_SUCCESS);                                       // 6
+  HKEY b = open(u"f\\b", DELETE, ERROR_SUCCESS);                                  // 7
+  EXPECT_EQ(NtDeleteKey(b), STATUS_KEY_DELETED);                                  // 8: from call 8 on
+  EXPECT_EQ(RegCloseKey(b), ERROR_SUCCESS);                                       // 9: another operation
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, u"f\\a"));
   EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"f\\b"));
-  ASSERT_EQ(standin::Trace().size(), 6U);
-  EXPECT_TRUE(standin::Trace()[0].injected);
-  EXPECT_FALSE(standin::Trace()[1].injected);
-  EXPECT_EQ(standin::Trace()[2].path, u"f");
+  const auto& trace = standin::Trace();
+  ASSERT_EQ(trace.size(), 9U);
+  EXPECT_FALSE(trace[0].injected);
+  EXPECT_TRUE(trace[2].injected);
+  EXPECT_EQ(trace[2].status, ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(trace[3].injected);
+  EXPECT_FALSE(trace[4].injected);
+  EXPECT_TRUE(trace[7].injected);
+  EXPECT_EQ(trace[7].status, STATUS_KEY_DELETED);
+  for (const std::size_t i : {std::size_t{4}, std::size_t{7}}) {
+    EXPECT_EQ(trace[i].op, standin::Op::DeleteKey);
+    EXPECT_EQ(trace[i].path, i == 4 ? u"f\\a" : u"f\\b");
+    EXPECT_EQ(trace[i].access, static_cast<REGSAM>(DELETE));
+  }
 }
 
 // Off by default, tracing still leaves every call numbered and hooked.
@@ -244,18 +452,19 @@ TEST_F(StandinTest, TracingIsOffAfterResetButCallsAreStillCounted) {
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"t"));
   std::uint64_t hooked = 0;
   standin::SetAfterHook([&hooked](const standin::Call& call) { hooked = call.number; });
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"absent"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DeleteStored(u"absent"), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(standin::Trace().empty());
   EXPECT_EQ(standin::CallCount(), 1U);
   EXPECT_EQ(hooked, 1U);
   standin::SetTracing(true);
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"t"), ERROR_SUCCESS);
-  ASSERT_EQ(standin::Trace().size(), 1U);
+  EXPECT_EQ(DeleteStored(u"t"), ERROR_SUCCESS);
+  ASSERT_EQ(standin::Trace().size(), 3U);
   EXPECT_EQ(standin::Trace()[0].number, 2U);
   EXPECT_EQ(standin::Trace()[0].path, u"t");
-  EXPECT_EQ(hooked, 2U);
+  EXPECT_EQ(standin::Trace()[2].number, 4U);
+  EXPECT_EQ(hooked, 4U);
   standin::Reset();
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"t"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DeleteStored(u"t"), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(standin::Trace().empty());
   EXPECT_EQ(standin::CallCount(), 1U);
 }

@@ -2,17 +2,18 @@
 // and the shared path buffer, for the shapes and failures the walk must
 // handle. Trees and fixed faults are rows of one table; the tests whose
 // registry changes while the walk runs, or that look at its calls, follow.
+// Links and names other programs leave are in crafted_tree_test.cpp.
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/native/walk_support.h"
+#include "tests/native/walk_fixture.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_walk.h"
-#include "tests/support/walk_rules.h"
+#include "tests/support/standin_harness.h"
+#include "tests/support/walker.h"
 
 namespace walktest {
 namespace {
@@ -79,7 +80,12 @@ static_assert(kDeepestChain == 251);
 // do not both fit behind it.
 const std::u16string kNoRoomForSeparator = Under(std::u16string(255, u'n') + u"\\" + std::u16string(246, u'm'));
 
-const std::u16string kOutsideX = u"Software\\Outside\\x";
+// A fault on the calls of a delete (its open, the delete, its close) or on
+// those of a level's listing (its open, query, enumeration, close) alone.
+Fault DeleteFault(Op op, const std::u16string& path, LONG status, bool once = false) {
+  return Fault{op, path, 0, once, status, DELETE};
+}
+Fault ReadFault(Op op, const std::u16string& path, LONG status) { return Fault{op, path, 0, false, status, KEY_READ}; }
 
 const WalkCase kCases[] = {
     {"AbsentTargetCountsAsDeleted",
@@ -108,27 +114,40 @@ const WalkCase kCases[] = {
              {kFirstDeleted},        // B
              {kClosed, kFinalOk}}),  // TestDir
      TRUE, std::nullopt},
-    {"TargetThatCannotBeOpenedIsLeftWhole",
+    // The delete's own open succeeds; the platform refuses the delete of a
+    // key with subkeys, then the open to list them.
+    {"TargetThatCannotBeOpenedForListingIsLeftWhole",
      [] {
        Keys({Under(u"a"), Under(u"b\\c")});
-       standin::AddFault(Fault{Op::OpenKey, kTarget, 0, false, ERROR_ACCESS_DENIED});
+       standin::AddFault(ReadFault(Op::OpenKey, kTarget, ERROR_ACCESS_DENIED));
      },
      {FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
      FALSE,
      Paths{Under(u"a"), Under(u"b"), Under(u"b\\c")}},
+    // The first delete's open refused, then the listing open.
     {"PrintedNumbersAreTheReturnedStatusesAsSignedDecimals",
      [] {
        Keys({Under(u"a")});
-       standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, true, -7});
-       standin::AddFault(Fault{Op::OpenKey, kTarget, 0, false, -2147483647 - 1});
+       standin::AddFault(DeleteFault(Op::OpenKey, kTarget, -7, true));
+       standin::AddFault(ReadFault(Op::OpenKey, kTarget, -2147483647 - 1));
      },
      {FirstRefused(-7), kTrying, OpenError(-2147483647 - 1)},
      FALSE,
      Paths{Under(u"a")}},
+    // Not the NTSTATUS (STATUS_INVALID_HANDLE is -1073741816) but the
+    // registry status it maps to.
+    {"RefusedDeleteIsPrintedAsItsMappedStatus",
+     [] {
+       Keys({kTarget});
+       standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_INVALID_HANDLE, true));
+     },
+     {FirstRefused(ERROR_INVALID_HANDLE), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
+     TRUE,
+     std::nullopt},
     {"LeafWhoseDeleteIsRefused",
      [] {
        Keys({kTarget});
-       standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, false, ERROR_ACCESS_DENIED});
+       standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED));
      },
      {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed},
      FALSE,
@@ -136,7 +155,7 @@ const WalkCase kCases[] = {
     {"UndeletableSubkeyStopsTheWalkAndFailureClimbs",
      [] {
        Keys({Under(u"a"), Under(u"m\\n\\bad"), Under(u"m\\n\\later"), Under(u"z")});
-       standin::AddFault(Fault{Op::DeleteKey, Under(u"m\\n\\bad"), 0, false, ERROR_ACCESS_DENIED});
+       standin::AddFault(DeleteFault(Op::DeleteKey, Under(u"m\\n\\bad"), STATUS_ACCESS_DENIED));
      },
      Joined({Entered(),        // TestDir
              {kFirstDeleted},  // a
@@ -164,35 +183,24 @@ const WalkCase kCases[] = {
              Entered(),  // the 519-character level
              {kClosed, kFinalFailed, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
      FALSE, Paths{Under(std::u16string(255, u'n')), kNoRoomForSeparator, kNoRoomForSeparator + u"\\x"}},
-    // The child's open says "not found" while the key is still listed.
+    // The child's open for listing says "not found" while the key is still
+    // listed.
     {"ChildThatReportsDeletedButRemainsDoesNotLoop",
      [] {
        Keys({Under(u"ghost\\inner"), Under(u"later")});
-       standin::AddFault(Fault{Op::OpenKey, Under(u"ghost"), 0, false, ERROR_FILE_NOT_FOUND});
+       standin::AddFault(ReadFault(Op::OpenKey, Under(u"ghost"), ERROR_FILE_NOT_FOUND));
      },
      Joined({Entered(), {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kNotFound}, {kClosed, kFinalFailed}}), FALSE,
      Paths{Under(u"ghost"), Under(u"ghost\\inner"), Under(u"later")}},
-    {"LinkUnderTheTargetIsNeitherFollowedNorDeleted",
-     [] {
-       Keys({Under(u"a"), Under(u"z"), kOutsideX});
-       Link(Under(u"link"), u"Software\\Outside");
-     },
-     Joined({Entered(), {kFirstDeleted}, {kClosed, kFinalFailed}}),  // a; the link level prints nothing
-     FALSE, Paths{Under(u"link"), Under(u"z")}},
-    {"TargetThatIsALinkIsLeftAlone",
-     [] {
-       Keys({kOutsideX});
-       Link(kTarget, u"Software\\Outside");
-     },
-     {},
-     FALSE,
-     Paths{}},
-    {"DanglingLinkEndsTheRun",
+    // The answer cannot rule out a link: the level is not listed.
+    {"LevelWhoseLinkValueQueryFailsIsNotListed",
      [] {
        Keys({Under(u"a")});
-       Link(Under(u"dangling"), u"Software\\Nowhere");
+       standin::AddFault(ReadFault(Op::QueryValue, kTarget, ERROR_ACCESS_DENIED));
      },
-     Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), FALSE, Paths{Under(u"dangling")}},
+     {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed},
+     FALSE,
+     Paths{Under(u"a")}},
     // No separator is added behind it, so none may be taken away.
     {"PathEndingWithASeparatorIsRestoredToItsOwnLength",
      [] {
@@ -240,22 +248,28 @@ TEST_F(WalkTest, EnumerationFailingMidLoopEndsTheLoop) {
   EXPECT_EQ(Left(), (Paths{Under(u"b")}));
 }
 
+// The level's close is reported; a delete's close is not, and neither
+// changes anything else. Each refused close leaves its handle open in the
+// stand-in.
 TEST_F(WalkTest, RefusedCloseIsReportedAndChangesNothingElse) {
-  Build({Under(u"a")});
-  // Armed once the level's own handle is open, so the link check's close
-  // is not the one refused.
-  standin::SetAfterHook([](const standin::Call& call) {
-    if (call.op == Op::OpenKey && call.options == 0 && call.path == kTarget) {
-      standin::AddFault(Fault{Op::CloseKey, kTarget, 0, true, ERROR_INVALID_HANDLE});
-    }
-  });
-  // The refused close leaves its handle open in the stand-in.
-  const auto run = Walk(kTarget, 1);
-  Lines expected = Entered();
-  Append(expected, {kFirstDeleted, kCloseFailed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+  struct Case {
+    const char* what;
+    REGSAM access;  // the handle refused its close
+    std::string closeLine;
+  };
+  for (const Case& c : {Case{"level's close", KEY_READ, kCloseFailed}, Case{"delete's close", DELETE, kClosed}}) {
+    SCOPED_TRACE(c.what);
+    standin::Reset();
+    standin::StartCapture();
+    Build({Under(u"a")});
+    standin::AddFault(Fault{Op::CloseKey, kTarget, 0, true, ERROR_INVALID_HANDLE, c.access});
+    const auto run = Walk(kTarget, 1);
+    Lines expected = Entered();
+    Append(expected, {kFirstDeleted, c.closeLine, kFinalOk});
+    EXPECT_EQ(run.lines, expected);
+    EXPECT_EQ(run.result, TRUE);
+    EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+  }
 }
 
 TEST_F(WalkTest, SubkeyRemovedByAnotherProcessBeforeItsTurn) {
@@ -281,7 +295,7 @@ TEST_F(WalkTest, SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo) {
   Build({Under(u"a"), Under(u"b")});
   bool added = false;
   standin::SetAfterHook([&](const standin::Call& call) {
-    if (!added && call.op == Op::DeleteKey && call.path == Under(u"a") && call.status == ERROR_SUCCESS) {
+    if (!added && Is(call, Op::DeleteKey, DELETE, Under(u"a")) && call.status == STATUS_SUCCESS) {
       added = true;
       standin::CreateKey(HKEY_CURRENT_USER, Under(u"late\\child"));
     }
@@ -300,17 +314,41 @@ TEST_F(WalkTest, TargetRemovedByAnotherProcessAfterItsOpenCountsAsDeleted) {
   Build({Under(u"a"), Under(u"b")});
   bool removed = false;
   standin::SetAfterHook([&](const standin::Call& call) {
-    if (!removed && call.op == Op::OpenKey && call.options == 0 && call.path == kTarget) {
+    if (!removed && Is(call, Op::OpenKey, KEY_READ, kTarget)) {
       removed = true;
       standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
     }
   });
   const auto run = Walk();
-  // The handle now names a deleted key: its enumeration says so, and the
-  // final delete finds nothing to delete.
+  // The handle now names a deleted key: it is not listed, and the final
+  // delete finds nothing to delete.
   EXPECT_EQ(run.lines, (Lines{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk}));
   EXPECT_EQ(run.result, TRUE);
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
+  ExpectSentinelsIntact();
+}
+
+// Removed between the final delete's open and the delete: a delete through
+// the handle of a deleted key may answer STATUS_KEY_DELETED (Wine answers
+// success), and either counts as deleted.
+TEST_F(WalkTest, TargetRemovedBeforeItsFinalDeleteCountsAsDeleted) {
+  Build({Under(u"a")});
+  bool listed = false;
+  bool removed = false;
+  standin::SetAfterHook([&](const standin::Call& call) {
+    listed = listed || Is(call, Op::CloseKey, KEY_READ, kTarget);
+    if (listed && !removed && Is(call, Op::OpenKey, DELETE, kTarget)) {
+      removed = true;
+      standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
+      standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, true, STATUS_KEY_DELETED});
+    }
+  });
+  const auto run = Walk();
+  Lines expected = Entered();
+  Append(expected, {kFirstDeleted, kClosed, kFinalOk});
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_TRUE(removed);
   ExpectSentinelsIntact();
 }
 

@@ -1,5 +1,7 @@
 // The fixture of the walk tests on the stand-in registry.
-#include "tests/native/walk_support.h"
+#include "tests/native/walk_fixture.h"
+
+#include <cstdint>
 
 namespace walktest {
 
@@ -16,9 +18,17 @@ void Link(const std::u16string& path, const std::u16string& to, DWORD type) {
   ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, path, HKEY_CURRENT_USER, to, type)) << Utf8(path);
 }
 
+void Deny(const std::u16string& path, REGSAM rights) {
+  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, path, rights)) << Utf8(path);
+}
+
+bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16string& path) {
+  return call.op == op && call.access == access && standin::FoldName(call.path) == standin::FoldName(path);
+}
+
 void WalkTest::SetUp() {
   standin::Reset();
-  standin::SetTracing(true);  // the tests read which calls the walk made
+  standin::SetTracing(true);  // the tests read which keys the walk named
   standin::StartCapture();
 }
 
@@ -30,14 +40,24 @@ void WalkTest::Build(const std::vector<std::u16string>& paths) {
 }
 
 WalkResult WalkTest::Walk(const std::u16string& path, std::size_t openHandles) {
-  // A walk that loops is stopped here instead of hanging the test.
-  support::SetCallBudget(kCallBudget, before_);
+  // Sized when the walk starts: keys that a hook adds later are within the
+  // budget's room for another process's keys.
+  const std::uint64_t budget = support::BudgetForRegistry();
+  support::SetCallBudget(budget, before_);
   WalkResult out;
   support::GuardedRun run;
-  EXPECT_NO_THROW(run = support::WalkOnGuardedBuffer(path));
+  bool ended = false;
+  try {
+    run = support::WalkOnGuardedBuffer(path);
+    ended = true;
+  } catch (const support::BudgetExceeded&) {
+    ADD_FAILURE() << "the walk did not end within " << budget << " calls";
+  }
   out.result = run.result;
   out.lines = support::SplitLines(standin::TakeCapture());
-
+  if (!ended) {
+    return out;  // its lines, for the test to show; the buffer was left mid-walk
+  }
   EXPECT_TRUE(run.restored) << "path not restored";
   EXPECT_TRUE(run.guardIntact) << "written past the path buffer";
   EXPECT_EQ(standin::OpenHandleCount(), openHandles);

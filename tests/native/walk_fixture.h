@@ -1,20 +1,19 @@
 // The fixture of the walk tests on the stand-in registry: builds trees
 // beside the sentinels, runs the walk on a guarded path buffer within a call
-// budget, and collects its lines. What other suites share is in
-// tests/support.
+// budget sized to the registry, and collects its lines. What other suites
+// share is in tests/support.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
-#include "tests/support/standin_walk.h"
+#include "tests/support/standin_harness.h"
 
 namespace walktest {
 
@@ -22,6 +21,16 @@ namespace walktest {
 void Keys(const std::vector<std::u16string>& paths);
 // Makes `path` a link to `to`, both relative to HKEY_CURRENT_USER.
 void Link(const std::u16string& path, const std::u16string& to, DWORD type = REG_LINK);
+// Makes the key stored at `path` (a link itself, not its target) refuse
+// every open that asks for any of `rights`.
+void Deny(const std::u16string& path, REGSAM rights);
+
+// Whether `call` is the one a test means: by operation, by the access its
+// open asks for or its handle holds (DELETE for a delete's open, delete and
+// close; KEY_READ for a level's open, link value query, enumeration and
+// close) and by the key it names. So a test picks a call without retelling
+// the order the walk makes them in.
+bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16string& path);
 
 struct WalkResult {
   BOOL result = FALSE;
@@ -38,7 +47,9 @@ class WalkTest : public ::testing::Test {
 
   // Runs DeleteKeyAndSubkeys on `path` in a 520-character buffer followed by
   // guard characters, and checks that the path is restored, nothing was
-  // written past the buffer, and `openHandles` handles remain open.
+  // written past the buffer, and `openHandles` handles remain open. A walk
+  // that makes more calls than a tree of the registry's size can need fails
+  // here, with the lines it printed, before it can exhaust the stack.
   WalkResult Walk(const std::u16string& path = support::kTarget, std::size_t openHandles = 0);
 
   // Hooks run before each call of the walk, beside the fixture's own.
@@ -50,8 +61,5 @@ class WalkTest : public ::testing::Test {
  private:
   standin::CallHook before_;
 };
-
-// Calls after which a walk counts as never ending.
-constexpr std::uint64_t kCallBudget = 200000;
 
 }  // namespace walktest
