@@ -94,7 +94,8 @@ TEST_F(StandinTest, DeleteOfTheStoredKeyRefusesKeysWithSubkeysAndReportsAbsentOn
 
 // NtDeleteKey's own statuses, each as Wine returns it.
 TEST_F(StandinTest, DeleteThroughAHandle) {
-  enum class Before { kNothing, kDeleted, kClosed };  // what the handle went through first
+  // What the handle went through first.
+  enum class Before { kNothing, kDeleted, kDeletedElsewhere, kClosed };
   struct Row {
     const char* what;
     REGSAM access;  // of the handle deleted through
@@ -108,6 +109,7 @@ TEST_F(StandinTest, DeleteThroughAHandle) {
       {"handle without DELETE", KEY_READ, Before::kNothing, STATUS_ACCESS_DENIED, false, false},
       {"key with a subkey", DELETE, Before::kNothing, STATUS_ACCESS_DENIED, true, false},
       {"already deleted through it", DELETE, Before::kDeleted, STATUS_SUCCESS, false, true},
+      {"already deleted through another handle", DELETE, Before::kDeletedElsewhere, STATUS_SUCCESS, false, true},
       {"closed handle", DELETE, Before::kClosed, STATUS_INVALID_HANDLE, false, false},
   };
   for (const Row& row : rows) {
@@ -117,6 +119,9 @@ TEST_F(StandinTest, DeleteThroughAHandle) {
     HKEY hKey = Open(u"k", REG_OPTION_OPEN_LINK, row.access);
     if (row.before == Before::kDeleted) {
       EXPECT_EQ(NtDeleteKey(hKey), STATUS_SUCCESS);
+    }
+    if (row.before == Before::kDeletedElsewhere) {
+      EXPECT_EQ(DeleteStored(u"k"), ERROR_SUCCESS);
     }
     if (row.before == Before::kClosed) {
       EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
