@@ -42,6 +42,7 @@ struct FILETIME {
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
+#define ERROR_GEN_FAILURE 31
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_MORE_DATA 234
 #define ERROR_NO_MORE_ITEMS 259
@@ -50,8 +51,10 @@ struct FILETIME {
 // NTSTATUS values of the delete through a handle, as the platform numbers
 // them; RtlNtStatusToDosError maps them to the statuses above.
 #define STATUS_SUCCESS (static_cast<NTSTATUS>(0x00000000))
+#define STATUS_UNSUCCESSFUL (static_cast<NTSTATUS>(0xC0000001U))
 #define STATUS_INVALID_HANDLE (static_cast<NTSTATUS>(0xC0000008U))
 #define STATUS_ACCESS_DENIED (static_cast<NTSTATUS>(0xC0000022U))
+#define STATUS_INVALID_PARAMETER (static_cast<NTSTATUS>(0xC000000DU))
 #define STATUS_OBJECT_NAME_NOT_FOUND (static_cast<NTSTATUS>(0xC0000034U))
 #define STATUS_KEY_DELETED (static_cast<NTSTATUS>(0xC000017CU))
 #define STATUS_CANNOT_DELETE (static_cast<NTSTATUS>(0xC0000121U))

@@ -18,6 +18,7 @@ constexpr std::uintptr_t kFirstHandle = 0x1000;
 constexpr std::uintptr_t kHandleStep = 4;
 constexpr int kMaxLinkHops = 16;
 const std::u16string kLinkValueName = u"SYMBOLICLINKVALUE";
+constexpr ULONG kCustomerBit = 0x20000000;
 
 bool IsPredefined(HKEY hKey) { return RootNode(hKey) != nullptr; }
 
@@ -106,9 +107,10 @@ LONG Carry(const Describe& describe, const Body& body) {
 }
 
 // A link is followed by resolving its target from its own root; chains of
-// links are cut off, as the platform does, instead of looping.
+// links are cut off instead of looping, and tell so, as Wine refuses a
+// looping link as an invalid parameter.
 std::shared_ptr<Node> ResolveFrom(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
-                                  int hops) {
+                                  int hops, bool* looped) {
   std::shared_ptr<Node> node = start;
   const auto parts = SplitPath(path);
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -120,10 +122,16 @@ std::shared_ptr<Node> ResolveFrom(const std::shared_ptr<Node>& start, const std:
     const bool last = i + 1 == parts.size();
     if (node->isLink && (!last || followLastLink)) {
       auto linkRoot = RootNode(node->linkRoot);
-      if (hops == kMaxLinkHops || !linkRoot) {
+      if (hops == kMaxLinkHops) {
+        if (looped != nullptr) {
+          *looped = true;
+        }
         return nullptr;
       }
-      node = ResolveFrom(linkRoot, node->linkPath, true, hops + 1);
+      if (!linkRoot) {
+        return nullptr;
+      }
+      node = ResolveFrom(linkRoot, node->linkPath, true, hops + 1, looped);
       if (!node) {
         return nullptr;
       }
@@ -134,8 +142,9 @@ std::shared_ptr<Node> ResolveFrom(const std::shared_ptr<Node>& start, const std:
 
 }  // namespace
 
-std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink) {
-  return ResolveFrom(start, path, followLastLink, 0);
+std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
+                              bool* looped) {
+  return ResolveFrom(start, path, followLastLink, 0, looped);
 }
 
 bool DeleteNode(const std::shared_ptr<Node>& node) {
@@ -174,9 +183,10 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
     // Links on the way are followed; the last one only without
     // REG_OPTION_OPEN_LINK. Security is the opened key's own: a link's when
     // opened as a link, its target's otherwise.
-    auto node = Resolve(t.base, t.sub, (ulOptions & REG_OPTION_OPEN_LINK) == 0);
+    bool looped = false;
+    auto node = Resolve(t.base, t.sub, (ulOptions & REG_OPTION_OPEN_LINK) == 0, &looped);
     if (!node) {
-      return ERROR_FILE_NOT_FOUND;
+      return looped ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
     }
     if ((samDesired & node->denied) != 0) {
       return ERROR_ACCESS_DENIED;
@@ -316,9 +326,13 @@ NTSTATUS NtDeleteKey(HANDLE KeyHandle) {
   });
 }
 
-// The statuses the stand-in's delete returns, and the two others the
-// platform maps the same way; any other gives the platform's "no message".
+// The statuses the stand-in's delete returns and a few others, as Wine maps
+// them; a status with the customer bit passes through unchanged, and any
+// other gives the platform's "no message".
 ULONG RtlNtStatusToDosError(NTSTATUS Status) {
+  if ((static_cast<ULONG>(Status) & kCustomerBit) != 0) {
+    return static_cast<ULONG>(Status);
+  }
   switch (Status) {
     case STATUS_SUCCESS:
       return ERROR_SUCCESS;
@@ -331,6 +345,10 @@ ULONG RtlNtStatusToDosError(NTSTATUS Status) {
       return ERROR_FILE_NOT_FOUND;
     case STATUS_KEY_DELETED:
       return ERROR_KEY_DELETED;
+    case STATUS_UNSUCCESSFUL:
+      return ERROR_GEN_FAILURE;
+    case STATUS_INVALID_PARAMETER:
+      return ERROR_INVALID_PARAMETER;
     default:
       return ERROR_MR_MID_NOT_FOUND;
   }

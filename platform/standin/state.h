@@ -60,7 +60,9 @@ std::shared_ptr<Node> RootNode(HKEY root);
 
 // Resolves a path below a node. Links met on the way are followed; the last
 // component is followed only when followLastLink is set. Null if absent.
-std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink);
+// `looped` is set where a chain of links was cut off.
+std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
+                              bool* looped = nullptr);
 
 // Unlinks a node from its parent and marks it deleted, so open handles to it
 // see ERROR_KEY_DELETED. False for a root.

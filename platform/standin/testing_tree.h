@@ -33,7 +33,9 @@ bool KeyExists(HKEY root, const std::u16string& path);
 bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath,
                 DWORD valueType = REG_LINK);
 // Makes the key stored at `path` (a link itself, not its target) refuse
-// everyone the `rights`: every open that asks for any of them.
+// everyone the `rights`: every open that asks for any of them. A DELETE
+// refused so is a key the user does not own: Wine lets an owner delete its
+// key whatever its security says.
 bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights);
 // Gives the key stored at `path` a value of that type (no data is kept).
 // False for a link, which holds its link value alone.

@@ -150,6 +150,10 @@ TEST_F(StandinTest, DeleteStatusesMapToRegistryStatuses) {
       {STATUS_OBJECT_NAME_NOT_FOUND, ERROR_FILE_NOT_FOUND},
       {STATUS_INVALID_HANDLE, ERROR_INVALID_HANDLE},
       {STATUS_KEY_DELETED, ERROR_KEY_DELETED},
+      {STATUS_UNSUCCESSFUL, ERROR_GEN_FAILURE},
+      {STATUS_INVALID_PARAMETER, ERROR_INVALID_PARAMETER},
+      // The customer bit: passed through, so -7 stays -7.
+      {static_cast<NTSTATUS>(-7), static_cast<ULONG>(-7)},
       {static_cast<NTSTATUS>(0x12345678), ERROR_MR_MID_NOT_FOUND},
       {static_cast<NTSTATUS>(0xDEADBEEFU), ERROR_MR_MID_NOT_FOUND},
   };
@@ -244,6 +248,19 @@ TEST_F(StandinTest, OpenForDeleteNamesTheStoredKeyOnlyAsALink) {
     EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, u""), expected);
     EXPECT_EQ(expected.size() + 1, before.size());
   }
+}
+
+// As on Wine, a link that leads back to itself, met anywhere on the path,
+// refuses the open as an invalid parameter rather than saying "not found".
+TEST_F(StandinTest, LoopingLinkRefusesTheOpen) {
+  ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, u"loop", HKEY_CURRENT_USER, u"loop"));
+  HKEY hKey = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"loop", 0, KEY_READ, &hKey), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"loop\\x", REG_OPTION_OPEN_LINK, DELETE, &hKey), ERROR_INVALID_PARAMETER);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"loop", REG_OPTION_OPEN_LINK, DELETE, &hKey), ERROR_SUCCESS);
+  EXPECT_EQ(NtDeleteKey(hKey), STATUS_SUCCESS);
+  EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, u"loop"));
 }
 
 // Opened for KEY_READ: what the handle lists and what it says of the link
