@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
+#include "tests/support/paths.h"
 
 namespace faulttest {
 
@@ -61,9 +62,9 @@ WalkRun Execute(const World& world, Entry entry, std::uint64_t budget, const sta
 
 // Keys outside the target's tree that every run must leave as they are; the
 // links of the trees point at some of them.
-inline const std::u16string kOutsideTree = u"Software\\Outside";
-inline const std::u16string kOutsideLeaf = u"Software\\OutsideLeaf";
-inline const std::u16string kNowhere = u"Software\\Nowhere";
+inline const std::u16string kOutsideTree = support::OutsideTree<std::u16string>();
+inline const std::u16string kOutsideLeaf = support::OutsideLeaf<std::u16string>();
+inline const std::u16string kNowhere = support::Nowhere<std::u16string>();
 
 struct LinkPlan {
   std::u16string path;

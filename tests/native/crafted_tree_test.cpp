@@ -41,9 +41,9 @@ using Paths = std::vector<std::u16string>;
 
 // Outside the target: a tree and a leaf that grants every right, for links
 // to point at.
-const std::u16string kOutside = u"Software\\Outside";
+const std::u16string kOutside = support::OutsideTree<std::u16string>();
 const std::u16string kOutsideLeaf = kOutside + u"\\x";
-const std::u16string kNowhere = u"Software\\Nowhere";
+const std::u16string kNowhere = support::Nowhere<std::u16string>();
 const std::u16string kNul(1, u'\0');
 
 struct CraftedCase {

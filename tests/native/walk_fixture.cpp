@@ -68,8 +68,8 @@ void WalkTest::ExpectSentinelsIntact() {
   for (const auto& path : kSentinels) {
     EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, path)) << Utf8(path);
   }
-  EXPECT_TRUE(standin::ListTree(HKEY_CURRENT_USER, u"Software\\TestDir2").empty());
-  EXPECT_TRUE(standin::ListTree(HKEY_CURRENT_USER, u"Software\\TestDi").empty());
+  EXPECT_TRUE(standin::ListTree(HKEY_CURRENT_USER, kSentinels[0]).empty());
+  EXPECT_TRUE(standin::ListTree(HKEY_CURRENT_USER, kSentinels[1]).empty());
 }
 
 }  // namespace walktest

@@ -1,9 +1,10 @@
-// Key paths as the suites write them: the target, paths below it, and which
-// key lies below which. Over any string type, so that the stand-in suites
+// Key paths as the suites write them: the target, the keys beside it that a
+// run must leave, paths below it, and which key lies below which. Over any string type, so that the stand-in suites
 // (char16_t) and the Wine suite (wchar_t) share them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -26,9 +27,40 @@ String Join(const String& parent, const String& name) {
 }
 
 // The key every suite deletes, below HKEY_CURRENT_USER.
+inline constexpr char kTargetText[] = "Software\\TestDir";
+
 template <class String>
 String TargetPath() {
-  return Literal<String>("Software\\TestDir");
+  return Literal<String>(kTargetText);
+}
+
+// A key beside the target, below HKEY_CURRENT_USER\Software.
+template <class String>
+String Beside(const char* name) {
+  return Join(Literal<String>("Software"), Literal<String>(name));
+}
+
+// Keys whose names begin with the target's: a walk that compared paths by
+// prefix would take them for its own.
+template <class String>
+std::vector<String> SentinelPaths() {
+  return {Beside<String>("TestDir2"), Beside<String>("TestDi"), Beside<String>("TestDirX")};
+}
+
+// Where the suites' links lead: a tree, a leaf, and a name where nothing is.
+template <class String>
+String OutsideTree() {
+  return Beside<String>("Outside");
+}
+
+template <class String>
+String OutsideLeaf() {
+  return Beside<String>("OutsideLeaf");
+}
+
+template <class String>
+String Nowhere() {
+  return Beside<String>("Nowhere");
 }
 
 // A path below the target.

@@ -18,9 +18,13 @@
 namespace support {
 
 inline const std::u16string kTarget = TargetPath<std::u16string>();
-// Keys beside the target that share a prefix with it; a run must leave them.
-inline const std::vector<std::u16string> kSentinels = {u"Software\\TestDir2", u"Software\\TestDi",
-                                                       u"Software\\TestDirX\\a"};
+// Keys beside the target that share a prefix with it, one with a subkey; a
+// run must leave them.
+inline const std::vector<std::u16string> kSentinels = [] {
+  std::vector<std::u16string> paths = SentinelPaths<std::u16string>();
+  paths.back() = Join(paths.back(), std::u16string(u"a"));
+  return paths;
+}();
 
 std::string Utf8(const std::u16string& text);
 

@@ -16,6 +16,7 @@
 
 #include "regtree/delete_tree.h"
 #include "tests/support/console.h"
+#include "tests/support/paths.h"
 
 namespace support {
 
@@ -27,7 +28,7 @@ constexpr std::size_t kNameCch = MAX_PATH;
 // walk deletes whole. A level enters such a child only while path,
 // separator, name and terminator fit, that is with a path of at most
 // kPathCch - 3 characters; the target has 16 and each level adds 2.
-constexpr int kDeepestChain = static_cast<int>((kPathCch - 3 - (sizeof "Software\\TestDir" - 1)) / 2 + 1);
+constexpr int kDeepestChain = static_cast<int>((kPathCch - 3 - (sizeof kTargetText - 1)) / 2 + 1);
 
 // The registry calls of one level, in the order the walk can make them.
 enum class Step {

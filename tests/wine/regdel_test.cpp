@@ -38,15 +38,16 @@ using support::ResultLine;
 using support::Under;
 
 const std::wstring kSoftware = L"Software";
-const std::wstring kTarget = L"Software\\TestDir";
+const std::wstring kTarget = support::TargetPath<std::wstring>();
 // Beside the target, sharing a prefix with its name.
-const std::wstring kSentinel2 = L"Software\\TestDir2";
-const std::wstring kSentinelShort = L"Software\\TestDi";
-const std::wstring kSentinelX = L"Software\\TestDirX";
+const std::vector<std::wstring> kSentinels = support::SentinelPaths<std::wstring>();
+const std::wstring& kSentinel2 = kSentinels[0];
+const std::wstring& kSentinelShort = kSentinels[1];
+const std::wstring& kSentinelX = kSentinels[2];
 // Where links lead.
-const std::wstring kOutside = L"Software\\Outside";
-const std::wstring kOutsideLeaf = L"Software\\OutsideLeaf";
-const std::wstring kNowhere = L"Software\\Nowhere";
+const std::wstring kOutside = support::OutsideTree<std::wstring>();
+const std::wstring kOutsideLeaf = support::OutsideLeaf<std::wstring>();
+const std::wstring kNowhere = support::Nowhere<std::wstring>();
 
 void Keys(const std::vector<std::wstring>& rests) {
   for (const std::wstring& rest : rests) {
