@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -10,6 +11,13 @@ constexpr std::size_t STRSAFE_MAX_CCH = 2147483647;
 
 // The source did not fit and was cut.
 constexpr HRESULT STRSAFE_E_INSUFFICIENT_BUFFER = static_cast<HRESULT>(0x8007007AU);
+
+// The platform's values, which callers compare results with: checked in
+// every build, the Windows one against the platform's own headers.
+static_assert(S_OK == 0);
+static_assert(static_cast<std::uint32_t>(E_INVALIDARG) == 0x80070057U);
+static_assert(static_cast<std::uint32_t>(STRSAFE_E_INSUFFICIENT_BUFFER) == 0x8007007AU);
+static_assert(STRSAFE_MAX_CCH == 0x7FFFFFFFU);
 
 // Copies pszSrc into pszDest, which holds cchDest characters, terminator
 // included. S_OK: copied whole. STRSAFE_E_INSUFFICIENT_BUFFER: cut to

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -138,13 +137,6 @@ TEST(StringCchCopyW, LargestCapacityIsAccepted) {
   dest.fill(kFill);
   EXPECT_EQ(StringCchCopyW(dest.data(), STRSAFE_MAX_CCH, u"abc"), S_OK);
   EXPECT_EQ(std::u16string(dest.data()), u"abc");
-}
-
-TEST(StringCchCopyW, ResultCodesHaveThePlatformsValues) {
-  EXPECT_EQ(STRSAFE_MAX_CCH, 2147483647U);
-  EXPECT_EQ(static_cast<std::uint32_t>(STRSAFE_E_INSUFFICIENT_BUFFER), 0x8007007AU);
-  EXPECT_EQ(static_cast<std::uint32_t>(E_INVALIDARG), 0x80070057U);
-  EXPECT_EQ(S_OK, 0);
 }
 
 }  // namespace
