@@ -20,7 +20,7 @@ set format x "10^{%L}"
 set title "RegDelnode on the stand-in registry (median of repetitions)"
 set ylabel "time per deleted key (µs)"
 set xrange [500:2000000]
-set yrange [1:200]
+set yrange [0.5:100]
 plot "$native" using 1:2 with linespoints lw 2 pt 7 lc rgb "#1f77b4" title "wide, capture", \
      "$native" using 1:3 with linespoints lw 2 pt 6 dt 2 lc rgb "#1f77b4" title "wide, /dev/null", \
      "$native" using 1:4 with linespoints lw 2 pt 5 lc rgb "#2ca02c" title "bushy, capture", \
@@ -32,7 +32,7 @@ set title "Wine 8 registry, pinned to one CPU (median of runs)"
 set key top right
 set xrange [5000:100000]
 set format x "%.0s%c"
-set yrange [50:2000]
+set yrange [20:1000]
 # Columns: wide file (2-5), wide console (6-9), bushy file (10-13), bushy console (14-17);
 # each regdel, regdel-unbuffered, reg, RegDeleteTreeW.
 plot "$wine" using 1:2 with linespoints lw 2 pt 7 lc rgb "#1f77b4" title "regdel, wide, file", \

@@ -39,11 +39,43 @@ def write_plot_data(runs, path):
             f.write(f"{keys} " + " ".join(cols) + "\n")
 
 
+def print_spread(by_round):
+    """Per cell, the fastest and slowest run of each program and the ratios
+    of regdel to each peer within one round, where the programs ran one
+    after the other on the same tree."""
+    print()
+    print("Spread: fastest to slowest run in seconds, and (half the range over the median) in brackets; "
+          "ratios taken within each round, lowest to highest.")
+    print()
+    print("| keys | shape | sink | regdel | reg delete /f | RegDeleteTreeW | regdel/reg by round "
+          "| regdel/RegDeleteTreeW by round |")
+    print("|---:|---|---|---:|---:|---:|---:|---:|")
+    for keys, shape, sink in sorted({c[:3] for c in by_round}, key=lambda c: (c[0], c[1] != "wide", SINKS.index(c[2]))):
+        cell = {p: by_round.get((keys, shape, sink, p), {}) for p in PROGRAMS}
+
+        def span(p):
+            values = list(cell[p].values())
+            if not values:
+                return "–"
+            m = statistics.median(values)
+            return f"{min(values):.2f}–{max(values):.2f} (±{(max(values) - min(values)) / 2 / m * 100:.0f}%)"
+
+        def ratios(a, b):
+            r = [cell[a][i] / cell[b][i] for i in cell[a] if i in cell[b]]
+            return f"{min(r):.2f}–{max(r):.2f}" if r else "–"
+
+        print(f"| {keys:,} | {shape} | {SINK_NAMES[sink]} | {span('regdel')} | {span('reg')} "
+              f"| {span('RegDeleteTreeW')} | {ratios('regdel', 'reg')} | {ratios('regdel', 'RegDeleteTreeW')} |")
+
+
 def main(tsv, calls_md, cpu):
     runs = defaultdict(list)
+    by_round = defaultdict(dict)
     with open(tsv) as f:
         for row in csv.DictReader(f, delimiter="\t"):
-            runs[(int(row["keys"]), row["shape"], row["sink"], row["program"])].append(float(row["seconds"]))
+            cell = (int(row["keys"]), row["shape"], row["sink"], row["program"])
+            runs[cell].append(float(row["seconds"]))
+            by_round[cell][int(row["run"])] = float(row["seconds"])
 
     print("Medians in seconds (runs per cell in brackets); time per key in µs per deleted key;")
     print("regdel is the product (output gathered in a 64 KiB block), regdel-unbuffered the same walk")
@@ -68,8 +100,9 @@ def main(tsv, calls_md, cpu):
                 print(f"| {keys:,} | {shape} | {SINK_NAMES[sink]} | {cell('regdel')} | {cell('regdel-unbuffered')} "
                       f"| {cell('reg')} | {cell('RegDeleteTreeW')} | {per_key} | {ratio('regdel', 'reg')} "
                       f"| {ratio('regdel', 'RegDeleteTreeW')} | {ratio('regdel-unbuffered', 'regdel')} |")
+    print_spread(by_round)
     write_plot_data(runs, tsv.rsplit(".", 1)[0] + "_time_per_key.dat")
-    print_table_file("Calls per deleted key on a 1,000-key tree (WINEDEBUG=+relay):", calls_md)
+    print_table_file("Registry calls (WINEDEBUG=+relay) and server requests (wineserver -d1) per key:", calls_md)
     print_table_file("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cpp):",
                      os.path.join(os.path.dirname(calls_md), "wine_ops.md"))
     print()

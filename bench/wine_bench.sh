@@ -8,7 +8,9 @@
 # bench/results/wine.md, every run to bench/results/wine.tsv.
 #
 # Everything runs in a throwaway prefix inside the build tree, with one
-# persistent wineserver that is killed at the end, and is pinned to one CPU:
+# persistent wineserver for the timed runs that is killed at the end (the
+# counts of calls and requests get a tracing server of their own), and is
+# pinned to one CPU:
 # on this virtual machine a server round trip that crosses CPUs costs
 # several times more (see RESULTS.md), which would drown the programs'
 # differences.
@@ -26,13 +28,15 @@
 #      SHAPES ("wide bushy"), SINKS ("file pipe null console"),
 #      CONSOLE_SIZES ("10000": the unbuffered console costs ms a line),
 #      CPU (last CPU; "none" to leave scheduling alone),
-#      RELAY (1: count each program's calls per key on a 1,000-key tree),
+#      RELAY (1: count each program's registry calls and server requests
+#      per key), RELAY_SIZES ("1000 2000": the trees they are counted on),
+#      RELAY_SHAPES ("wide bushy deep": deep is chains of 250, counted only),
 #      OPS (2000: repetitions of each step in the step costs),
 #      RESULTS (bench/results).
-#      QUICK=1: a check that everything runs, in about a minute: 1,000 keys,
+#      QUICK=1: a check that everything runs, in about half a minute: 1,000 keys,
 #      one run per cell, 200 repetitions of each step, no relay counts, and
 #      results to $BUILD/quick-results unless RESULTS says otherwise.
-# Takes about 16 minutes with the defaults.
+# Takes about 9 minutes with the defaults.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -48,6 +52,8 @@ sinks=${SINKS:-"file pipe null console"}
 console_sizes=${CONSOLE_SIZES:-"10000"}
 cpu=${CPU:-$(($(nproc) - 1))}
 relay=${RELAY:-1}
+relay_sizes=${RELAY_SIZES:-"1000 2000"}
+relay_shapes=${RELAY_SHAPES:-"wide bushy deep"}
 ops=${OPS:-2000}
 results=${RESULTS:-bench/results}
 mkdir -p "$results"
@@ -98,7 +104,7 @@ build_tree() { w "$bin/build_tree.exe" "$1" "$2"; }
 
 # A tree from nothing, counted: the builder makes what the runs assume.
 w "$bin/delete_tree.exe" >/dev/null
-for shape in $shapes; do
+for shape in $(printf '%s\n' $shapes $relay_shapes | sort -u); do
   build_tree "$shape" 1000
   count=$(w "$bin/build_tree.exe" count | tr -d '\r')
   w "$bin/delete_tree.exe" >/dev/null
@@ -122,32 +128,44 @@ done
 say "regdel prints the same lines with and without its output block"
 
 # --- calls per key ---------------------------------------------------------------
+# Each program once on two sizes of each shape, with the relay trace (the
+# program's own registry calls) under a server of its own that traces every
+# request; bench/count_calls.py keeps what is the program's own. The timed
+# runs below get the ordinary server back.
 calls_md="$results/wine_calls.md"
 if [ "$relay" = 1 ]; then
-  {
-    echo "| shape | program | calls into advapi32 Reg* in all | per key | server calls per key (ntdll Nt*Key*, NtClose) | writes per key (NtWriteFile) |"
-    echo "|---|---|---:|---:|---:|---:|"
-  } >"$calls_md"
-  for shape in $shapes; do
+  calls_tsv="$work/calls.tsv"
+  server_log="$work/server_trace.txt"
+  printf 'shape\tprogram\tkeys\tregistry_calls\tserver_requests\twrites\tby_request\n' >"$calls_tsv"
+  wineserver -k 2>/dev/null || true
+  sleep 1
+  "${pin[@]}" wineserver -f -d1 -p30 2>"$server_log" &
+  w cmd /c exit >/dev/null 2>&1 || true
+  for shape in $relay_shapes; do
     for tool in regdel regdel-unbuffered reg RegDeleteTreeW; do
-      build_tree "$shape" 1000
-      log="$work/relay_${shape}_$tool.txt"
-      case $tool in
-        regdel) WINEDEBUG=+relay w "$regdel" >/dev/null 2>"$log" ;;
-        regdel-unbuffered) WINEDEBUG=+relay w "$bin/regdel_unbuffered.exe" >/dev/null 2>"$log" ;;
-        reg) WINEDEBUG=+relay w reg delete 'HKCU\Software\TestDir' /f >/dev/null 2>"$log" ;;
-        RegDeleteTreeW) WINEDEBUG=+relay w "$bin/delete_tree.exe" >/dev/null 2>"$log" ;;
-      esac
-      # Calls from the program itself into advapi32, and what reaches ntdll.
-      reg_calls=$(grep -cE 'Call advapi32\.Reg[A-Za-z]+W?\(' "$log" || true)
-      nt_calls=$(grep -cE 'Call ntdll\.(Nt[A-Za-z]*Key[A-Za-z]*|NtClose)\(' "$log" || true)
-      writes=$(grep -cE 'Call ntdll\.NtWriteFile\(' "$log" || true)
-      printf '| %s | %s | %d | %.2f | %.2f | %.3f |\n' "$shape" "$tool" "$reg_calls" \
-        "$(echo "scale=4; $reg_calls / 1001" | bc)" "$(echo "scale=4; $nt_calls / 1001" | bc)" \
-        "$(echo "scale=4; $writes / 1001" | bc)" >>"$calls_md"
-      rm -f "$log"
+      for keys in $relay_sizes; do
+        build_tree "$shape" "$keys"
+        log="$work/relay_${shape}_${tool}_$keys.txt"
+        before=$(stat -c %s "$server_log")
+        case $tool in
+          regdel) exe=regdel.exe && WINEDEBUG=+relay,+loaddll w "$regdel" >/dev/null 2>"$log" ;;
+          regdel-unbuffered) exe=regdel_unbuffered.exe && WINEDEBUG=+relay,+loaddll w "$bin/regdel_unbuffered.exe" >/dev/null 2>"$log" ;;
+          reg) exe=reg.exe && WINEDEBUG=+relay,+loaddll w reg delete 'HKCU\Software\TestDir' /f >/dev/null 2>"$log" ;;
+          RegDeleteTreeW) exe=delete_tree.exe && WINEDEBUG=+relay,+loaddll w "$bin/delete_tree.exe" >/dev/null 2>"$log" ;;
+        esac
+        after=$(stat -c %s "$server_log")
+        tail -c +$((before + 1)) "$server_log" | head -c $((after - before)) >"$work/server_run.txt"
+        python3 bench/count_calls.py count "$log" "$work/server_run.txt" "$WINEPREFIX" "$exe" "$shape" "$tool" "$keys" >>"$calls_tsv"
+        rm -f "$log" "$work/server_run.txt"
+      done
     done
   done
+  wineserver -k 2>/dev/null || true
+  wait
+  rm -f "$server_log"
+  python3 bench/count_calls.py table "$calls_tsv" >"$calls_md"
+  "${pin[@]}" wineserver -p30
+  w cmd /c exit >/dev/null 2>&1 || true
   say "calls per key counted"
 fi
 

@@ -2,6 +2,7 @@
 // HKCU\Software\TestDir, or counts the keys below it.
 //   build_tree.exe wide N    one level of N subkeys, named 0000000 ...
 //   build_tree.exe bushy N   complete 10-ary tree of N keys, named by digit
+//   build_tree.exe deep N    chains of 250 keys, N in all
 //   build_tree.exe count     prints the number of keys below the target
 //   build_tree.exe exists    prints "present" or "absent"
 // Each key is created relative to its parent's open handle, in the order the
@@ -42,6 +43,26 @@ void BuildBushy(HKEY key, unsigned long index, unsigned long total) {
     HKEY sub = Create(key, name);
     BuildBushy(sub, child, total);
     RegCloseKey(sub);
+  }
+}
+
+// Chains of kChain keys, as the native benchmark's deep shape: a head named
+// by its number (four digits), then one-character names, so that the
+// deepest path is the 519 characters that the walk's path buffer holds.
+constexpr unsigned long kChain = 250;
+
+void BuildDeep(HKEY target, unsigned long keys) {
+  for (unsigned long chain = 0; chain * kChain < keys; ++chain) {
+    wchar_t name[16];
+    std::swprintf(name, 16, L"%04lu", chain);
+    HKEY key = Create(target, name);
+    const unsigned long length = keys - chain * kChain < kChain ? keys - chain * kChain : kChain;
+    for (unsigned long i = 1; i < length; ++i) {
+      HKEY sub = Create(key, L"a");
+      RegCloseKey(key);
+      key = sub;
+    }
+    RegCloseKey(key);
   }
 }
 
@@ -90,7 +111,7 @@ int wmain(int argc, wchar_t* argv[]) {
     return 0;
   }
   if (argc != 3) {
-    std::fwprintf(stderr, L"usage: build_tree wide|bushy KEYS | count\n");
+    std::fwprintf(stderr, L"usage: build_tree wide|bushy|deep KEYS | count | exists\n");
     return 2;
   }
   const unsigned long keys = std::wcstoul(argv[2], nullptr, 10);
@@ -99,6 +120,8 @@ int wmain(int argc, wchar_t* argv[]) {
     BuildWide(target, keys);
   } else if (std::wcscmp(argv[1], L"bushy") == 0) {
     BuildBushy(target, 0, keys + 1);
+  } else if (std::wcscmp(argv[1], L"deep") == 0) {
+    BuildDeep(target, keys);
   } else {
     std::fwprintf(stderr, L"unknown shape %ls\n", argv[1]);
     return 2;

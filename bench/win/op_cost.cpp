@@ -1,9 +1,10 @@
 // Benchmark helper for the real registry: the cost of each step regdel
-// makes per key, timed in a loop on a scratch key, so that a run's time can
-// be split into link checks, deletes, enumerations and console lines.
+// makes per key, timed in a loop on scratch keys, so that a run's time can
+// be split into deletes, listing opens, enumerations and console lines.
+// Each step makes the calls the walk makes for it, in the same order.
 //   op_cost.exe [N]   N repetitions of each step (default 2000); the table
 //                     goes to stderr, the timed lines to stdout (the sink).
-#include <windows.h>
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -12,6 +13,8 @@ namespace {
 
 const wchar_t* const kScratch = L"Software\\TestDirOpCost";
 const wchar_t* const kChild = L"Software\\TestDirOpCost\\child";
+// Parent of the leaves that the successful delete removes, one per repetition.
+const wchar_t* const kLeaves = L"Software\\TestDirOpCost\\leaves";
 
 double Now() {
   LARGE_INTEGER counter;
@@ -21,12 +24,15 @@ double Now() {
   return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// The flush is timed with the steps, so that a line's cost includes its share
+// of the block's writes.
 template <typename Step>
 void Time(const char* name, int n, Step step) {
   const double start = Now();
   for (int i = 0; i < n; ++i) {
-    step();
+    step(i);
   }
+  std::fflush(stdout);
   const double seconds = Now() - start;
   std::fprintf(stderr, "| %s | %.1f |\n", name, seconds / n * 1e6);
 }
@@ -37,50 +43,71 @@ void MakeKey(const wchar_t* path) {
   RegCloseKey(key);
 }
 
+void LeafPath(int i, wchar_t (&path)[MAX_PATH]) { std::swprintf(path, MAX_PATH, L"%ls\\%07d", kLeaves, i); }
+
+// The walk's delete: the key stored at the path, through its own handle.
+LONG DeleteStored(const wchar_t* path) {
+  HKEY key = nullptr;
+  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, DELETE, &key);
+  if (status != ERROR_SUCCESS) {
+    return status;
+  }
+  const auto result = static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(key)));
+  RegCloseKey(key);
+  return result;
+}
+
 }  // namespace
 
-int wmain(int argc, wchar_t* argv[]) {
+int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
   const int n = argc > 1 ? static_cast<int>(std::wcstol(argv[1], nullptr, 10)) : 2000;
+  // A console's host is up and answering before anything is timed.
+  std::wprintf(L"timing %d repetitions of each step\n", n);
+  std::fflush(stdout);
   MakeKey(kChild);
+  for (int i = 0; i < n; ++i) {
+    wchar_t path[MAX_PATH];
+    LeafPath(i, path);
+    MakeKey(path);
+  }
 
-  Time("link check (open link, query SymbolicLinkValue, close)", n, [] {
-    HKEY link = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kChild, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &link) == ERROR_SUCCESS) {
-      DWORD type = REG_NONE;
-      RegQueryValueExW(link, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr);
-      RegCloseKey(link);
-    }
+  Time("delete refused (key has a subkey): open as link for DELETE, NtDeleteKey, close", n,
+       [](int) { DeleteStored(kScratch); });
+  int deleted = 0;
+  Time("delete of a leaf: open as link for DELETE, NtDeleteKey, close", n, [&deleted](int i) {
+    wchar_t path[MAX_PATH];
+    LeafPath(i, path);
+    deleted += DeleteStored(path) == ERROR_SUCCESS ? 1 : 0;
   });
-  Time("RegDeleteKeyW refused (key has a subkey)", n, [] { RegDeleteKeyW(HKEY_CURRENT_USER, kScratch); });
-  Time("RegOpenKeyExW KEY_READ + RegCloseKey", n, [] {
+  Time("listing open: open as link for KEY_READ, query SymbolicLinkValue, close", n, [](int) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, REG_OPTION_OPEN_LINK, KEY_READ, &key) == ERROR_SUCCESS) {
+      RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, nullptr, nullptr, nullptr);
       RegCloseKey(key);
     }
   });
   HKEY parent = nullptr;
-  RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, 0, KEY_READ, &parent);
-  Time("RegEnumKeyExW index 0", n, [parent] {
+  RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, REG_OPTION_OPEN_LINK, KEY_READ, &parent);
+  Time("RegEnumKeyExW index 0", n, [parent](int) {
     wchar_t name[MAX_PATH];
     DWORD size = MAX_PATH;
     FILETIME written;
     RegEnumKeyExW(parent, 0, name, &size, nullptr, nullptr, nullptr, &written);
   });
   RegCloseKey(parent);
-  Time("create a leaf and delete it (RegCreateKeyExW, RegCloseKey, RegDeleteKeyW)", n, [] {
-    MakeKey(L"Software\\TestDirOpCost\\leaf");
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\TestDirOpCost\\leaf");
-  });
   Time("wprintf of one line, stdout as the runtime left it", n,
-       [] { std::wprintf(L"RegDeleteKey() - Key and subkey successfully deleted!\n"); });
-  std::fflush(stdout);
+       [](int) { std::wprintf(L"RegDeleteKey() - Key and subkey successfully deleted!\n"); });
   static char buffer[64 * 1024];
   setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   Time("wprintf of one line, stdout in a 64 KiB block", n,
-       [] { std::wprintf(L"RegDeleteKey() - Key and subkey successfully deleted!\n"); });
-  std::fflush(stdout);
+       [](int) { std::wprintf(L"RegDeleteKey() - Key and subkey successfully deleted!\n"); });
 
-  RegDeleteKeyW(HKEY_CURRENT_USER, kChild);
-  RegDeleteKeyW(HKEY_CURRENT_USER, kScratch);
+  DeleteStored(kLeaves);
+  DeleteStored(kChild);
+  DeleteStored(kScratch);
+  if (deleted != n) {
+    std::fprintf(stderr, "only %d of %d leaves were deleted\n", deleted, n);
+    return 1;
+  }
   return 0;
 }
