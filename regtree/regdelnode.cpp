@@ -17,21 +17,6 @@ constexpr DWORD kNameCch = MAX_PATH;
 constexpr WCHAR kSeparator = WSTR('\\');
 constexpr const WCHAR* kLinkValueName = WSTR("SymbolicLinkValue");
 
-// The key stored at the path, never one that a link there leads to: opened
-// as a link, it is deleted through its own handle, so a link is removed
-// itself and nothing behind it is touched. The status is the open's where
-// that fails, the delete's otherwise.
-LONG DeleteStoredKey(HKEY hKeyRoot, const WCHAR* lpSubKey) {
-  HKEY hKey = nullptr;
-  const LONG lOpen = RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, DELETE, &hKey);
-  if (lOpen != ERROR_SUCCESS) {
-    return lOpen;
-  }
-  const auto lResult = static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(hKey)));
-  RegCloseKey(hKey);
-  return lResult;
-}
-
 // Asked on the level's own handle, so the answer is about the key that is
 // listed. A link opened as a link lists only its own subkeys, but the path
 // of one would lead through the link to the keys behind it: so a key that
@@ -139,6 +124,19 @@ bool NamesKeyBelowRoot(const WCHAR* lpSubKey) {
 }
 
 }  // namespace
+
+// Opened as a link, the key stored at the path is deleted through its own
+// handle, so a link is removed itself and nothing behind it is touched.
+LONG DeleteStoredKey(HKEY hKeyRoot, const WCHAR* lpSubKey) {
+  HKEY hKey = nullptr;
+  const LONG lOpen = RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, DELETE, &hKey);
+  if (lOpen != ERROR_SUCCESS) {
+    return lOpen;
+  }
+  const auto lResult = static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(hKey)));
+  RegCloseKey(hKey);
+  return lResult;
+}
 
 BOOL DeleteKeyAndSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey) {
   LONG lResult = DeleteStoredKey(hKeyRoot, lpSubKey);

@@ -5,6 +5,7 @@
 //   op_cost.exe [N]   N repetitions of each step (default 2000); the table
 //                     goes to stderr, the timed lines to stdout (the sink).
 #include "platform/platform.h"
+#include "regtree/delete_tree.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -45,18 +46,6 @@ void MakeKey(const wchar_t* path) {
 
 void LeafPath(int i, wchar_t (&path)[MAX_PATH]) { std::swprintf(path, MAX_PATH, L"%ls\\%07d", kLeaves, i); }
 
-// The walk's delete: the key stored at the path, through its own handle.
-LONG DeleteStored(const wchar_t* path) {
-  HKEY key = nullptr;
-  const LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, DELETE, &key);
-  if (status != ERROR_SUCCESS) {
-    return status;
-  }
-  const auto result = static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(key)));
-  RegCloseKey(key);
-  return result;
-}
-
 }  // namespace
 
 int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
@@ -72,12 +61,12 @@ int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
   }
 
   Time("delete refused (key has a subkey): open as link for DELETE, NtDeleteKey, close", n,
-       [](int) { DeleteStored(kScratch); });
+       [](int) { DeleteStoredKey(HKEY_CURRENT_USER, kScratch); });
   int deleted = 0;
   Time("delete of a leaf: open as link for DELETE, NtDeleteKey, close", n, [&deleted](int i) {
     wchar_t path[MAX_PATH];
     LeafPath(i, path);
-    deleted += DeleteStored(path) == ERROR_SUCCESS ? 1 : 0;
+    deleted += DeleteStoredKey(HKEY_CURRENT_USER, path) == ERROR_SUCCESS ? 1 : 0;
   });
   Time("listing open: open as link for KEY_READ, query SymbolicLinkValue, close", n, [](int) {
     HKEY key = nullptr;
@@ -102,9 +91,9 @@ int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
   Time("wprintf of one line, stdout in a 64 KiB block", n,
        [](int) { std::wprintf(L"RegDeleteKey() - Key and subkey successfully deleted!\n"); });
 
-  DeleteStored(kLeaves);
-  DeleteStored(kChild);
-  DeleteStored(kScratch);
+  DeleteStoredKey(HKEY_CURRENT_USER, kLeaves);
+  DeleteStoredKey(HKEY_CURRENT_USER, kChild);
+  DeleteStoredKey(HKEY_CURRENT_USER, kScratch);
   if (deleted != n) {
     std::fprintf(stderr, "only %d of %d leaves were deleted\n", deleted, n);
     return 1;

@@ -83,12 +83,6 @@ support::ModelKey<std::u16string> ModelOf(const World& world, const Shape& shape
   return key;
 }
 
-// The registry status a call returned, the delete's mapped as the walk
-// reads it.
-long StatusAsRead(const Call& call) {
-  return call.op == Op::DeleteKey ? static_cast<long>(RtlNtStatusToDosError(call.status)) : call.status;
-}
-
 }  // namespace
 
 std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
@@ -156,7 +150,7 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
     if (!call.injected || call.path != world.target || (call.op != Op::OpenKey && call.op != Op::DeleteKey)) {
       continue;
     }
-    const long status = StatusAsRead(call);
+    const long status = support::StatusAsRead(call);
     const bool absent = status == ERROR_FILE_NOT_FOUND || status == ERROR_KEY_DELETED;
     toldAbsent = toldAbsent || absent;
     openRefused = openRefused || (call.op == Op::OpenKey && !absent);

@@ -84,7 +84,7 @@ class TraceSource {
       return reply;
     }
     reply.answered = true;
-    reply.status = step == Step::kDelete ? static_cast<long>(RtlNtStatusToDosError(call.status)) : call.status;
+    reply.status = support::StatusAsRead(call);
     reply.name = call.name;
     return reply;
   }

@@ -58,27 +58,24 @@ struct CraftedCase {
 
 void PrintTo(const CraftedCase& test, std::ostream* out) { *out << test.name; }
 
-// The target lists one subkey it may not enter or delete, after `before`
-// deleted leaves: it stops there.
-std::vector<std::string> StopsAtTarget(int before) {
-  std::vector<std::string> lines = Entered();
-  for (int i = 0; i < before; ++i) {
-    lines.push_back(kFirstDeleted);
-  }
-  Append(lines, {kClosed, kFinalFailed});
-  return lines;
-}
-
-// The target's `leaves` subkeys, links or not, each deleted at the first
-// attempt, then the target.
-std::vector<std::string> TargetOfLeaves(int leaves) {
+// The target enters, `leaves` subkeys (links or not) go at the first
+// attempt, and the target's final delete ends as `last` says.
+std::vector<std::string> TargetAfterLeaves(int leaves, const std::string& last) {
   std::vector<std::string> lines = Entered();
   for (int i = 0; i < leaves; ++i) {
     lines.push_back(kFirstDeleted);
   }
-  Append(lines, {kClosed, kFinalOk});
+  Append(lines, {kClosed, last});
   return lines;
 }
+
+// The target lists one subkey it may not enter or delete, after `before`
+// deleted leaves: it stops there.
+std::vector<std::string> StopsAtTarget(int before) { return TargetAfterLeaves(before, kFinalFailed); }
+
+// The target's `leaves` subkeys each deleted at the first attempt, then the
+// target.
+std::vector<std::string> TargetOfLeaves(int leaves) { return TargetAfterLeaves(leaves, kFinalOk); }
 
 // A level that stops at a subkey it may not delete.
 const std::vector<std::string> kStopsHere = {kClosed, kFinalFailed};

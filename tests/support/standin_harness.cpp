@@ -56,6 +56,10 @@ void SetCallBudget(std::uint64_t budget, standin::CallHook before) {
   });
 }
 
+long StatusAsRead(const standin::Call& call) {
+  return call.op == standin::Op::DeleteKey ? static_cast<long>(RtlNtStatusToDosError(call.status)) : call.status;
+}
+
 std::vector<std::u16string> KeysOutside(const std::u16string& target) {
   std::vector<std::u16string> keys;
   for (auto& path : standin::ListTree(HKEY_CURRENT_USER, u"")) {

@@ -61,6 +61,10 @@ std::uint64_t BudgetForRegistry();
 // `budget` calls have been made from now on, and otherwise runs `before`.
 void SetCallBudget(std::uint64_t budget, standin::CallHook before = nullptr);
 
+// The registry status a recorded call returned as the walk reads it: the
+// delete's NTSTATUS mapped as the walk maps it.
+long StatusAsRead(const standin::Call& call);
+
 // Every key of HKEY_CURRENT_USER outside the tree at `target`, in listed
 // order.
 std::vector<std::u16string> KeysOutside(const std::u16string& target);
