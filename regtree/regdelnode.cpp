@@ -1,12 +1,14 @@
 // Depth-first deletion of a registry key tree on one shared path buffer.
 //
-// The platform deletes only keys without subkeys, so each level first tries
-// a plain delete and, when that is refused, deletes its subkeys one by one by
-// calling itself, then tries again. Every call names its key as root plus the
-// full path in the shared buffer; each level appends at the end of the path
-// and restores it before returning. Every open is of the key stored at the
-// path, a link itself rather than what it points at, and a link is never
-// entered: no call of the walk reaches behind a link it lists.
+// The platform deletes only keys without subkeys. Each level opens the key
+// stored at its path once, a link itself rather than what it points at, and
+// tries to delete it through that handle; when that is refused, it lists the
+// key on the same handle, deletes each subkey by calling itself on the path
+// extended by the subkey's name, and deletes the key last. Every open names
+// its key as root plus the full path in the shared buffer; each level
+// appends at the end of the path and restores it before returning. A link
+// is deleted as itself and never listed, so no call of the walk reaches
+// behind a link it lists.
 #include "regtree/regdelnode.h"
 #include "regtree/delete_tree.h"
 #include "text/string_copy.h"
@@ -16,6 +18,15 @@ namespace {
 constexpr DWORD kNameCch = MAX_PATH;
 constexpr WCHAR kSeparator = WSTR('\\');
 constexpr const WCHAR* kLinkValueName = WSTR("SymbolicLinkValue");
+// A level's own handle serves its deletes and its listing alike.
+constexpr REGSAM kLevelAccess = DELETE | KEY_READ;
+
+LONG OpenStoredKey(HKEY hKeyRoot, const WCHAR* lpSubKey, REGSAM samDesired, HKEY* phKey) {
+  return RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, samDesired, phKey);
+}
+
+// The key the handle was opened on, whatever path leads there now.
+LONG DeleteThrough(HKEY hKey) { return static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(hKey))); }
 
 // Asked on the level's own handle, so the answer is about the key that is
 // listed. A link opened as a link lists only its own subkeys, but the path
@@ -28,9 +39,8 @@ bool MayBeLink(HKEY hKey) {
 
 // Only a name that a null-terminated path can carry names the key that was
 // listed: a NUL unit would cut the path short (an empty name leaves the path
-// naming the parent itself), and a separator would split it. Terminates the
-// name at its counted length.
-bool TakeUsableName(WCHAR* szName, DWORD dwSize) {
+// naming the parent itself), and a separator would split it.
+bool IsUsableName(const WCHAR* szName, DWORD dwSize) {
   if (dwSize == 0 || dwSize >= kNameCch) {
     return false;
   }
@@ -39,7 +49,6 @@ bool TakeUsableName(WCHAR* szName, DWORD dwSize) {
       return false;
     }
   }
-  szName[dwSize] = 0;
   return true;
 }
 
@@ -60,40 +69,52 @@ LONG EnumFirstSubkey(HKEY hKey, WCHAR* szName, DWORD* pdwSize) {
   return RegEnumKeyExW(hKey, 0, szName, pdwSize, nullptr, nullptr, nullptr, &ftWrite);
 }
 
-// Deletes the subkeys of the open key hKey, whose path of cchPath characters
-// is in lpSubKey. Leaves the path extended; the caller restores it.
-void DeleteSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey, int cchPath, HKEY hKey) {
-  int tail = cchPath;
-  bool bSeparated = cchPath > 0 && lpSubKey[cchPath - 1] == kSeparator;
-  // The separator goes in only where it fits with its terminator.
-  if (!bSeparated && cchPath + 2 <= kDelKeyCch) {
-    lpSubKey[cchPath] = kSeparator;
-    lpSubKey[cchPath + 1] = 0;
-    tail = cchPath + 1;
-    bSeparated = true;
+// Where a subkey's name goes behind the path of cchPath characters: past a
+// separator, written only where it fits with its terminator. 0 where there
+// is no room for one.
+int SeparatedTail(WCHAR* lpSubKey, int cchPath) {
+  if (cchPath > 0 && lpSubKey[cchPath - 1] == kSeparator) {
+    return cchPath;
   }
+  if (cchPath + 2 > kDelKeyCch) {
+    return 0;
+  }
+  lpSubKey[cchPath] = kSeparator;
+  lpSubKey[cchPath + 1] = 0;
+  return cchPath + 1;
+}
 
-  WCHAR szName[kNameCch];
-  DWORD dwSize = 0;
+// Deletes the subkeys of the open key hKey, whose path of cchPath characters
+// is in lpSubKey, and restores the path. True only when the handle's last
+// listing answered that no subkey is left: a key that another process
+// deleted answers otherwise, whatever now stands at its path.
+bool DeleteSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey, int cchPath, HKEY hKey) {
   if (MayBeLink(hKey)) {
     wprintf(WSTR("RegEnumKeyEx() failed lol!\n"));
-    return;
+    return false;
   }
+  WCHAR szName[kNameCch];
+  DWORD dwSize = 0;
   LONG lResult = EnumFirstSubkey(hKey, szName, &dwSize);
   if (lResult != ERROR_SUCCESS) {
     wprintf(WSTR("RegEnumKeyEx() failed lol!\n"));
-    return;
+    return lResult == ERROR_NO_MORE_ITEMS;
   }
   wprintf(WSTR("RegEnumKeyEx() is pretty fine!\n"));
 
+  // A cut path names the parent or some other key, and the same subkey
+  // would come back at index 0 for ever: leave instead, as after a failure.
+  const int tail = SeparatedTail(lpSubKey, cchPath);
+  if (tail == 0) {
+    return false;
+  }
   do {
-    // A cut path names the parent or some other key, and the same subkey
-    // would come back at index 0 for ever: leave instead, as after a failure.
-    if (!bSeparated || !TakeUsableName(szName, dwSize) ||
-        StringCchCopyW(lpSubKey + tail, static_cast<std::size_t>(kDelKeyCch - tail), szName) != S_OK) {
+    if (!IsUsableName(szName, dwSize)) {
       break;
     }
-    if (!DeleteKeyAndSubkeys(hKeyRoot, lpSubKey)) {
+    szName[dwSize] = 0;
+    if (StringCchCopyW(lpSubKey + tail, static_cast<std::size_t>(kDelKeyCch - tail), szName) != S_OK ||
+        !DeleteKeyAndSubkeys(hKeyRoot, lpSubKey)) {
       break;
     }
     lResult = EnumFirstSubkey(hKey, szName, &dwSize);
@@ -103,14 +124,83 @@ void DeleteSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey, int cchPath, HKEY hKey) {
       break;
     }
   } while (lResult == ERROR_SUCCESS);
+  lpSubKey[cchPath] = 0;
+  return lResult == ERROR_NO_MORE_ITEMS;
 }
 
-void CloseLevelKey(HKEY hKey) {
+BOOL ReportFirstDeleted() {
+  wprintf(WSTR("RegDeleteKey() - Key and subkey successfully deleted!\n"));
+  return TRUE;
+}
+
+// Absent: counted as deleted.
+BOOL ReportNotFound() {
+  wprintf(WSTR("RegOpenKeyEx() - Key not found!\n"));
+  return TRUE;
+}
+
+void ReportFirstRefused(LONG lResult) {
+  wprintf(WSTR("RegDeleteKey() - Failed to delete key and subkey! Error %d.\n"), static_cast<int>(lResult));
+  wprintf(WSTR("Trying again..\n"));
+}
+
+// The level's key is open in hKey for listing, and for DELETE too where
+// bHoldsDelete is set. Deletes the subkeys, closes the handle and deletes
+// the key: through the handle where it may, else by its path afresh.
+BOOL DeleteSubkeysThenKey(HKEY hKeyRoot, WCHAR* lpSubKey, HKEY hKey, bool bHoldsDelete) {
+  wprintf(WSTR("RegOpenKeyEx() - Key opened successfully!\n"));
+  const bool bThrough = DeleteSubkeys(hKeyRoot, lpSubKey, lstrlenW(lpSubKey), hKey) && bHoldsDelete;
+  LONG lResult = bThrough ? DeleteThrough(hKey) : ERROR_SUCCESS;
   if (RegCloseKey(hKey) == ERROR_SUCCESS) {
     wprintf(WSTR("hKey key was closed successfully!\n"));
   } else {
     wprintf(WSTR("Failed to close hKey key!\n"));
   }
+  if (!bThrough) {
+    lResult = DeleteStoredKey(hKeyRoot, lpSubKey);
+  }
+  // A key that another process removed after its listing, or between the
+  // delete's open and the delete, is gone all the same, just as an absent
+  // key counts as deleted at the open.
+  if (lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND || lResult == ERROR_KEY_DELETED) {
+    wprintf(WSTR("RegDeleteKey() is OK!\n"));
+    return TRUE;
+  }
+  wprintf(WSTR("RegDeleteKey() failed!\n"));
+  return FALSE;
+}
+
+// The level whose key is open in hKey for both of its rights.
+BOOL DeleteHeldKey(HKEY hKeyRoot, WCHAR* lpSubKey, HKEY hKey) {
+  const LONG lResult = DeleteThrough(hKey);
+  if (lResult == ERROR_SUCCESS) {
+    RegCloseKey(hKey);
+    return ReportFirstDeleted();
+  }
+  ReportFirstRefused(lResult);
+  return DeleteSubkeysThenKey(hKeyRoot, lpSubKey, hKey, true);
+}
+
+// The level whose key refused to be opened for both rights at once (its own
+// security grants one but not the other, say): each step opens it for what
+// that step needs alone.
+BOOL DeleteKeyByPath(HKEY hKeyRoot, WCHAR* lpSubKey) {
+  LONG lResult = DeleteStoredKey(hKeyRoot, lpSubKey);
+  if (lResult == ERROR_SUCCESS) {
+    return ReportFirstDeleted();
+  }
+  ReportFirstRefused(lResult);
+
+  HKEY hKey = nullptr;
+  lResult = OpenStoredKey(hKeyRoot, lpSubKey, KEY_READ, &hKey);
+  if (lResult == ERROR_FILE_NOT_FOUND) {
+    return ReportNotFound();
+  }
+  if (lResult != ERROR_SUCCESS) {
+    wprintf(WSTR("RegOpenKeyEx() - Error opening key, error %d\n"), static_cast<int>(lResult));
+    return FALSE;
+  }
+  return DeleteSubkeysThenKey(hKeyRoot, lpSubKey, hKey, false);
 }
 
 // Only the separator, or nothing, would name the root itself: its whole hive.
@@ -129,52 +219,27 @@ bool NamesKeyBelowRoot(const WCHAR* lpSubKey) {
 // handle, so a link is removed itself and nothing behind it is touched.
 LONG DeleteStoredKey(HKEY hKeyRoot, const WCHAR* lpSubKey) {
   HKEY hKey = nullptr;
-  const LONG lOpen = RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, DELETE, &hKey);
+  const LONG lOpen = OpenStoredKey(hKeyRoot, lpSubKey, DELETE, &hKey);
   if (lOpen != ERROR_SUCCESS) {
     return lOpen;
   }
-  const auto lResult = static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(hKey)));
+  const LONG lResult = DeleteThrough(hKey);
   RegCloseKey(hKey);
   return lResult;
 }
 
 BOOL DeleteKeyAndSubkeys(HKEY hKeyRoot, WCHAR* lpSubKey) {
-  LONG lResult = DeleteStoredKey(hKeyRoot, lpSubKey);
-  if (lResult == ERROR_SUCCESS) {
-    wprintf(WSTR("RegDeleteKey() - Key and subkey successfully deleted!\n"));
-    return TRUE;
-  }
-  wprintf(WSTR("RegDeleteKey() - Failed to delete key and subkey! Error %d.\n"), static_cast<int>(lResult));
-  wprintf(WSTR("Trying again..\n"));
-
   HKEY hKey = nullptr;
-  lResult = RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, KEY_READ, &hKey);
-  if (lResult == ERROR_FILE_NOT_FOUND) {
-    wprintf(WSTR("RegOpenKeyEx() - Key not found!\n"));
-    return TRUE;
+  const LONG lOpen = OpenStoredKey(hKeyRoot, lpSubKey, kLevelAccess, &hKey);
+  if (lOpen == ERROR_SUCCESS) {
+    return DeleteHeldKey(hKeyRoot, lpSubKey, hKey);
   }
-  if (lResult != ERROR_SUCCESS) {
-    wprintf(WSTR("RegOpenKeyEx() - Error opening key, error %d\n"), static_cast<int>(lResult));
-    return FALSE;
+  if (lOpen == ERROR_FILE_NOT_FOUND) {
+    // The first attempt found no key to delete, and no open will.
+    ReportFirstRefused(lOpen);
+    return ReportNotFound();
   }
-  wprintf(WSTR("RegOpenKeyEx() - Key opened successfully!\n"));
-
-  const int cchPath = lstrlenW(lpSubKey);
-  DeleteSubkeys(hKeyRoot, lpSubKey, cchPath, hKey);
-  lpSubKey[cchPath] = 0;
-
-  CloseLevelKey(hKey);
-
-  lResult = DeleteStoredKey(hKeyRoot, lpSubKey);
-  // A key that another process removed after the open, or between the
-  // delete's open and the delete, is gone all the same, just as an absent
-  // key counts as deleted at the open.
-  if (lResult == ERROR_SUCCESS || lResult == ERROR_FILE_NOT_FOUND || lResult == ERROR_KEY_DELETED) {
-    wprintf(WSTR("RegDeleteKey() is OK!\n"));
-    return TRUE;
-  }
-  wprintf(WSTR("RegDeleteKey() failed!\n"));
-  return FALSE;
+  return DeleteKeyByPath(hKeyRoot, lpSubKey);
 }
 
 BOOL RegDelnode(HKEY hKeyRoot, const WCHAR* lpSubKey) {

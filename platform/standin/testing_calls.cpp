@@ -31,7 +31,7 @@ bool Matches(const Fault& fault, const Call& call) {
   if (fault.op && *fault.op != call.op) {
     return false;
   }
-  if (fault.access && *fault.access != call.access) {
+  if (fault.access && (call.access & *fault.access) != *fault.access) {
     return false;
   }
   if (fault.path && detail::Fold(detail::JoinPath(u"", *fault.path)) != detail::Fold(call.path)) {

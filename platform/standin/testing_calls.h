@@ -22,8 +22,9 @@ const char* OpName(Op op);
 // Makes matching calls return `status` without doing anything: an NTSTATUS
 // for DeleteKey, a registry status otherwise. A call matches when its
 // operation is `op`, it names `path` (compared case-insensitively), it asks
-// for or holds exactly `access` (each: any if unset) and its number is at
-// least `fromCall`. A `once` fault fires on its first match only.
+// for or holds at least the rights in `access` (each: any if unset) and its
+// number is at least `fromCall`. A `once` fault fires on its first match
+// only.
 struct Fault {
   Fault() = default;
   Fault(std::optional<Op> op_, std::optional<std::u16string> path_, std::uint64_t fromCall_, bool once_, LONG status_,

@@ -19,21 +19,36 @@ namespace {
 
 using standin::Call;
 using standin::Op;
+using support::Handle;
 using support::Reply;
 using support::Step;
 using support::Utf8;
 
-Op OpOf(support::CallKind kind) {
-  switch (kind) {
-    case support::CallKind::kOpen:
+// The rights each handle of a level asks for at its open and holds after.
+REGSAM AccessOf(Handle handle) {
+  switch (handle) {
+    case Handle::kLevel:
+      return DELETE | KEY_READ;
+    case Handle::kListing:
+      return KEY_READ;
+    case Handle::kDeleting:
+      return DELETE;
+  }
+  return 0;
+}
+
+// The platform call behind each step.
+Op OpOf(Step step) {
+  switch (step) {
+    case Step::kOpen:
       return Op::OpenKey;
-    case support::CallKind::kDelete:
+    case Step::kDelete:
       return Op::DeleteKey;
-    case support::CallKind::kQuery:
+    case Step::kLinkQuery:
       return Op::QueryValue;
-    case support::CallKind::kList:
+    case Step::kList:
       return Op::EnumKey;
-    case support::CallKind::kClose:
+    case Step::kClose:
       return Op::CloseKey;
   }
   return Op::CloseKey;
@@ -41,49 +56,49 @@ Op OpOf(support::CallKind kind) {
 
 // What the step's call must look like beyond its operation and path; empty
 // when it does.
-std::string Mismatch(Step step, const Call& call) {
-  const support::StepCall expected = support::CallOf(step);
-  if (expected.kind == support::CallKind::kOpen && call.options != expected.options) {
-    return "options " + std::to_string(call.options) + " where the walk passes " + std::to_string(expected.options);
+std::string Mismatch(Step step, Handle handle, const Call& call) {
+  const REGSAM access = AccessOf(handle);
+  if (step == Step::kOpen && call.options != REG_OPTION_OPEN_LINK) {
+    return "options " + std::to_string(call.options) + " where the walk opens as a link";
   }
-  if (call.access != expected.access) {
-    return std::string(expected.kind == support::CallKind::kOpen ? "asks for" : "on a handle holding") + " access " +
-           std::to_string(call.access) + " where the walk's has " + std::to_string(expected.access);
+  if (call.access != access) {
+    return std::string(step == Step::kOpen ? "asks for" : "on a handle holding") + " access " +
+           std::to_string(call.access) + " where the walk's has " + std::to_string(access);
   }
-  if (expected.value != nullptr && call.name != support::Literal<std::u16string>(expected.value)) {
+  if (step == Step::kLinkQuery && call.name != support::Literal<std::u16string>(support::kLinkValueName)) {
     return "asks for the value " + Utf8(call.name);
   }
-  if (expected.kind == support::CallKind::kList && call.index != 0) {
+  if (step == Step::kList && call.index != 0) {
     return "enumerates at index " + std::to_string(call.index);
   }
   return {};
 }
+
+// Thrown where the trace does not go on as the walk does.
+struct Diverged {
+  std::string what;
+};
 
 class TraceSource {
  public:
   TraceSource(const World& world, const WalkRun& run, std::vector<Problem>& problems)
       : world_(world), run_(run), problems_(problems) {}
 
-  Reply<std::u16string> Answer(Step step, const std::u16string& path) {
-    Reply<std::u16string> reply;
-    reply.answered = false;
-    const Op op = OpOf(support::CallOf(step).kind);
-    const std::string wanted =
-        std::string("the ") + support::StepName(step) + " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
+  Reply<std::u16string> Answer(Step step, Handle handle, const std::u16string& path) {
+    const Op op = OpOf(step);
+    const std::string wanted = std::string("the ") + support::StepName(step) + " of the " +
+                               support::HandleName(handle) + " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
     if (call_ == run_.trace.size()) {
-      Fail("no call where the walk must make " + wanted);
-      return reply;
+      throw Diverged{"no call where the walk must make " + wanted};
     }
     const Call& call = run_.trace[call_++];
     if (call.op != op || call.path != path) {
-      Fail("expected " + wanted + ", got " + CallText(call));
-      return reply;
+      throw Diverged{"expected " + wanted + ", got " + CallText(call)};
     }
-    if (const std::string mismatch = Mismatch(step, call); !mismatch.empty()) {
-      Fail(wanted + " " + mismatch + ": " + CallText(call));
-      return reply;
+    if (const std::string mismatch = Mismatch(step, handle, call); !mismatch.empty()) {
+      throw Diverged{wanted + " " + mismatch + ": " + CallText(call)};
     }
-    reply.answered = true;
+    Reply<std::u16string> reply;
     reply.status = support::StatusAsRead(call);
     reply.name = call.name;
     return reply;
@@ -130,11 +145,14 @@ std::vector<Problem> CheckLines(const World& world, const WalkRun& run) {
   std::vector<Problem> problems;
   TraceSource source(world, run, problems);
   support::Walker<std::u16string, TraceSource> walker(source);
-  const support::Outcome outcome = walker.Walk(world.target);
-  std::vector<std::string> expected = walker.Lines();
-  if (outcome == support::Outcome::kUntold) {
+  bool deleted = false;
+  try {
+    deleted = walker.Walk(world.target);
+  } catch (const Diverged& diverged) {
     // The call that left the rules is the problem; the lines up to it must
     // still be the walk's.
+    source.Fail(diverged.what);
+    std::vector<std::string> expected = walker.Lines();
     expected.resize(std::min(expected.size(), run.lines.size()));
     const std::vector<std::string> before(run.lines.begin(),
                                           run.lines.begin() + static_cast<std::ptrdiff_t>(expected.size()));
@@ -143,7 +161,7 @@ std::vector<Problem> CheckLines(const World& world, const WalkRun& run) {
     }
     return problems;
   }
-  const bool deleted = outcome == support::Outcome::kDeleted;
+  std::vector<std::string> expected = walker.Lines();
   if (run.entry == Entry::Program) {
     expected.push_back(support::ResultLine(deleted ? 1 : 0));
   }

@@ -68,6 +68,10 @@ const TreeCase kTrees[] = {
     {"NestedWithLink", Nested()},
     {"LinksOfEveryKind", Links()},
     {"TargetIsALink", TreePlan{{}, {{kTarget, kOutsideTree}}, {}, {}, {}}},
+    // Each refuses the level's open for both rights: a leaf deleted through
+    // an open for DELETE alone, and a key listed through one for reading.
+    {"KeysRefusingOneRight",
+     TreePlan{{Under(u"aNoRead"), Under(u"zNoDelete\\x")}, {}, {}, {Under(u"aNoRead")}, {Under(u"zNoDelete")}}},
     {"Chain20", Chain(20)},
 };
 

@@ -95,7 +95,7 @@ TEST_F(StandinTest, DeleteOfTheStoredKeyRefusesKeysWithSubkeysAndReportsAbsentOn
 // NtDeleteKey's own statuses, each as Wine returns it.
 TEST_F(StandinTest, DeleteThroughAHandle) {
   // What the handle went through first.
-  enum class Before { kNothing, kDeleted, kDeletedElsewhere, kClosed };
+  enum class Before { kNothing, kDeleted, kDeletedElsewhere, kReplaced, kClosed };
   struct Row {
     const char* what;
     REGSAM access;  // of the handle deleted through
@@ -110,6 +110,8 @@ TEST_F(StandinTest, DeleteThroughAHandle) {
       {"key with a subkey", DELETE, Before::kNothing, STATUS_ACCESS_DENIED, true, false},
       {"already deleted through it", DELETE, Before::kDeleted, STATUS_SUCCESS, false, true},
       {"already deleted through another handle", DELETE, Before::kDeletedElsewhere, STATUS_SUCCESS, false, true},
+      // Wine's answer: success, and the new key at the path stays.
+      {"deleted elsewhere and a new key put at its path", DELETE, Before::kReplaced, STATUS_SUCCESS, false, false},
       {"closed handle", DELETE, Before::kClosed, STATUS_INVALID_HANDLE, false, false},
   };
   for (const Row& row : rows) {
@@ -120,8 +122,11 @@ TEST_F(StandinTest, DeleteThroughAHandle) {
     if (row.before == Before::kDeleted) {
       EXPECT_EQ(NtDeleteKey(hKey), STATUS_SUCCESS);
     }
-    if (row.before == Before::kDeletedElsewhere) {
+    if (row.before == Before::kDeletedElsewhere || row.before == Before::kReplaced) {
       EXPECT_EQ(DeleteStored(u"k"), ERROR_SUCCESS);
+    }
+    if (row.before == Before::kReplaced) {
+      ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
     }
     if (row.before == Before::kClosed) {
       EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
@@ -184,6 +189,9 @@ TEST_F(StandinTest, HandleOfADeletedKeySaysSo) {
   std::u16string name;
   EXPECT_EQ(Enum(hKey, 0, name), ERROR_KEY_DELETED);
   EXPECT_EQ(RegQueryValueExW(hKey, u"SymbolicLinkValue", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+  // A new key at the same path, with a subkey, is not the handle's.
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"gone\\new"));
+  EXPECT_EQ(Enum(hKey, 0, name), ERROR_KEY_DELETED);
   EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
 }
 
@@ -411,6 +419,8 @@ TEST_F(StandinTest, RefusedRightsBelongToTheKeyThatIsOpened) {
   EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE), ERROR_ACCESS_DENIED);
   EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, KEY_READ), ERROR_ACCESS_DENIED);
   EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, DELETE), ERROR_SUCCESS);
+  // Two rights at once are refused where either is.
+  EXPECT_EQ(open(u"link", REG_OPTION_OPEN_LINK, DELETE | KEY_READ), ERROR_ACCESS_DENIED);
   EXPECT_EQ(open(u"link", 0, KEY_QUERY_VALUE), ERROR_SUCCESS);
   EXPECT_EQ(open(u"nowhere", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE), ERROR_ACCESS_DENIED);
   EXPECT_EQ(open(u"nowhere", 0, KEY_QUERY_VALUE), ERROR_FILE_NOT_FOUND);
@@ -427,11 +437,13 @@ TEST_F(StandinTest, RefusedRightsBelongToTheKeyThatIsOpened) {
   ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"kept", DELETE));
   EXPECT_EQ(DeleteStored(u"kept"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(open(u"kept", REG_OPTION_OPEN_LINK, KEY_READ), ERROR_SUCCESS);
+  EXPECT_EQ(open(u"kept", REG_OPTION_OPEN_LINK, DELETE | KEY_READ), ERROR_ACCESS_DENIED);
   EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"kept"));
 }
 
-// Faults pick calls by operation, path (case-insensitively), access and
-// number; a delete is described by its handle's path and access.
+// Faults pick calls by operation, path (case-insensitively), the rights a
+// call asks for or its handle holds, and number; a delete is described by
+// its handle's path and access.
 TEST_F(StandinTest, FaultsMatchByOperationPathAccessAndCallNumber) {
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"f\\a"));
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"f\\b"));
@@ -444,7 +456,7 @@ TEST_F(StandinTest, FaultsMatchByOperationPathAccessAndCallNumber) {
     return hKey;
   };
   EXPECT_EQ(RegCloseKey(open(u"f\\a", KEY_READ, ERROR_SUCCESS)), ERROR_SUCCESS);  // calls 1, 2: another access
-  open(u"f\\a", DELETE, ERROR_ACCESS_DENIED);                                     // 3: by path and access, once
+  open(u"f\\a", DELETE | KEY_READ, ERROR_ACCESS_DENIED);                          // 3: asks for DELETE too, once
   HKEY a = open(u"f\\a", DELETE, ERROR_SUCCESS);                                  // 4
   EXPECT_EQ(NtDeleteKey(a), STATUS_SUCCESS);                                      // 5
   EXPECT_EQ(RegCloseKey(a), ERROR_SUCCESS);                                       // 6

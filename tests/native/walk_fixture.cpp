@@ -23,7 +23,7 @@ void Deny(const std::u16string& path, REGSAM rights) {
 }
 
 bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16string& path) {
-  return call.op == op && call.access == access && standin::FoldName(call.path) == standin::FoldName(path);
+  return call.op == op && (call.access & access) == access && standin::FoldName(call.path) == standin::FoldName(path);
 }
 
 void WalkTest::SetUp() {

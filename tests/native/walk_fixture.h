@@ -25,11 +25,11 @@ void Link(const std::u16string& path, const std::u16string& to, DWORD type = REG
 // every open that asks for any of `rights`.
 void Deny(const std::u16string& path, REGSAM rights);
 
-// Whether `call` is the one a test means: by operation, by the access its
-// open asks for or its handle holds (DELETE for a delete's open, delete and
-// close; KEY_READ for a level's open, link value query, enumeration and
-// close) and by the key it names. So a test picks a call without retelling
-// the order the walk makes them in.
+// Whether `call` is the one a test means: by operation, by rights its open
+// asks for or its handle holds (DELETE for any open, delete or close made
+// to delete; KEY_READ for any made to list) and by the key it names. So a
+// test picks a call by what it needs, without retelling which handle the
+// walk makes it on.
 bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16string& path);
 
 struct WalkResult {

@@ -80,12 +80,19 @@ static_assert(kDeepestChain == 251);
 // do not both fit behind it.
 const std::u16string kNoRoomForSeparator = Under(std::u16string(255, u'n') + u"\\" + std::u16string(246, u'm'));
 
-// A fault on the calls of a delete (its open, the delete, its close) or on
-// those of a level's listing (its open, query, enumeration, close) alone.
+// A fault on the calls that delete (an open for DELETE, a delete, the close
+// of a handle that can delete) or on those that list (an open for reading, a
+// query, an enumeration, the close of a handle that can read). The level's
+// own handle does both, so each fault reaches it too.
 Fault DeleteFault(Op op, const std::u16string& path, LONG status, bool once = false) {
   return Fault{op, path, 0, once, status, DELETE};
 }
 Fault ReadFault(Op op, const std::u16string& path, LONG status) { return Fault{op, path, 0, false, status, KEY_READ}; }
+// The level's open for both rights refused, as a key refusing one of them
+// refuses it: each step then opens for what it needs alone.
+Fault LevelOpenRefused(const std::u16string& path, bool once = false) {
+  return Fault{Op::OpenKey, path, 0, once, ERROR_ACCESS_DENIED, DELETE | KEY_READ};
+}
 
 const WalkCase kCases[] = {
     {"AbsentTargetCountsAsDeleted",
@@ -124,12 +131,13 @@ const WalkCase kCases[] = {
      {FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
      FALSE,
      Paths{Under(u"a"), Under(u"b"), Under(u"b\\c")}},
-    // The first delete's open refused, then the listing open.
+    // The level's open and the listing open refused alike, the first
+    // delete's open otherwise.
     {"PrintedNumbersAreTheReturnedStatusesAsSignedDecimals",
      [] {
        Keys({Under(u"a")});
-       standin::AddFault(DeleteFault(Op::OpenKey, kTarget, -7, true));
        standin::AddFault(ReadFault(Op::OpenKey, kTarget, -2147483647 - 1));
+       standin::AddFault(DeleteFault(Op::OpenKey, kTarget, -7, true));
      },
      {FirstRefused(-7), kTrying, OpenError(-2147483647 - 1)},
      FALSE,
@@ -188,6 +196,7 @@ const WalkCase kCases[] = {
     {"ChildThatReportsDeletedButRemainsDoesNotLoop",
      [] {
        Keys({Under(u"ghost\\inner"), Under(u"later")});
+       standin::AddFault(LevelOpenRefused(Under(u"ghost")));
        standin::AddFault(ReadFault(Op::OpenKey, Under(u"ghost"), ERROR_FILE_NOT_FOUND));
      },
      Joined({Entered(), {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kNotFound}, {kClosed, kFinalFailed}}), FALSE,
@@ -248,20 +257,25 @@ TEST_F(WalkTest, EnumerationFailingMidLoopEndsTheLoop) {
   EXPECT_EQ(Left(), (Paths{Under(u"b")}));
 }
 
-// The level's close is reported; a delete's close is not, and neither
-// changes anything else. Each refused close leaves its handle open in the
-// stand-in.
+// The level's close is reported; the close of a handle opened only to delete
+// is not, and neither changes anything else. Each refused close leaves its
+// handle open in the stand-in.
 TEST_F(WalkTest, RefusedCloseIsReportedAndChangesNothingElse) {
   struct Case {
     const char* what;
-    REGSAM access;  // the handle refused its close
+    bool levelOpenRefused;  // so that the deletes open handles of their own
+    REGSAM access;          // the handle refused its close
     std::string closeLine;
   };
-  for (const Case& c : {Case{"level's close", KEY_READ, kCloseFailed}, Case{"delete's close", DELETE, kClosed}}) {
+  for (const Case& c :
+       {Case{"level's close", false, KEY_READ, kCloseFailed}, Case{"delete's close", true, DELETE, kClosed}}) {
     SCOPED_TRACE(c.what);
     standin::Reset();
     standin::StartCapture();
     Build({Under(u"a")});
+    if (c.levelOpenRefused) {
+      standin::AddFault(LevelOpenRefused(kTarget, true));
+    }
     standin::AddFault(Fault{Op::CloseKey, kTarget, 0, true, ERROR_INVALID_HANDLE, c.access});
     const auto run = Walk(kTarget, 1);
     Lines expected = Entered();
@@ -310,11 +324,11 @@ TEST_F(WalkTest, SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo) {
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
 }
 
-TEST_F(WalkTest, TargetRemovedByAnotherProcessAfterItsOpenCountsAsDeleted) {
+TEST_F(WalkTest, TargetRemovedByAnotherProcessBeforeItsListingCountsAsDeleted) {
   Build({Under(u"a"), Under(u"b")});
   bool removed = false;
   standin::SetAfterHook([&](const standin::Call& call) {
-    if (!removed && Is(call, Op::OpenKey, KEY_READ, kTarget)) {
+    if (!removed && Is(call, Op::DeleteKey, DELETE, kTarget)) {
       removed = true;
       standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
     }
@@ -328,16 +342,15 @@ TEST_F(WalkTest, TargetRemovedByAnotherProcessAfterItsOpenCountsAsDeleted) {
   ExpectSentinelsIntact();
 }
 
-// Removed between the final delete's open and the delete: a delete through
-// the handle of a deleted key may answer STATUS_KEY_DELETED (Wine answers
-// success), and either counts as deleted.
+// Removed between the listing that found nothing left and the final delete
+// through the same handle: a delete through the handle of a deleted key may
+// answer STATUS_KEY_DELETED (Wine answers success), and either counts as
+// deleted.
 TEST_F(WalkTest, TargetRemovedBeforeItsFinalDeleteCountsAsDeleted) {
   Build({Under(u"a")});
-  bool listed = false;
   bool removed = false;
   standin::SetAfterHook([&](const standin::Call& call) {
-    listed = listed || Is(call, Op::CloseKey, KEY_READ, kTarget);
-    if (listed && !removed && Is(call, Op::OpenKey, DELETE, kTarget)) {
+    if (!removed && Is(call, Op::EnumKey, KEY_READ, kTarget) && call.status == ERROR_NO_MORE_ITEMS) {
       removed = true;
       standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
       standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, true, STATUS_KEY_DELETED});
@@ -350,6 +363,140 @@ TEST_F(WalkTest, TargetRemovedBeforeItsFinalDeleteCountsAsDeleted) {
   EXPECT_EQ(run.result, TRUE);
   EXPECT_TRUE(removed);
   ExpectSentinelsIntact();
+}
+
+// Each level opens its key once, for both rights, and makes its deletes and
+// its listing through that handle; a key that refuses one of the rights is
+// opened for each step alone, and a level whose subkey stayed names its path
+// afresh for its last delete.
+TEST_F(WalkTest, CallsOfEachLevel) {
+  const auto calls = [] {
+    const std::u16string prefix = kTarget + u"\\";
+    Lines out;
+    for (const auto& call : standin::Trace()) {
+      const std::u16string rest = call.path == kTarget ? u"TestDir" : call.path.substr(prefix.size());
+      const char* rights = call.access == (DELETE | KEY_READ) ? "both"
+                           : call.access == KEY_READ          ? "read"
+                           : call.access == DELETE            ? "delete"
+                                                              : "?";
+      out.push_back(std::string(standin::OpName(call.op)) + " " + Utf8(rest) + " " + rights);
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    Paths keys;
+    Paths undeletable;
+    Lines calls;
+  };
+  const Case cases[] = {
+      {"every key grants both rights",
+       {Under(u"a"), Under(u"b\\c")},
+       {},
+       {"RegOpenKeyExW TestDir both", "NtDeleteKey TestDir both", "RegQueryValueExW TestDir both",
+        "RegEnumKeyExW TestDir both",  // a
+        "RegOpenKeyExW a both",       "NtDeleteKey a both",       "RegCloseKey a both",
+        "RegEnumKeyExW TestDir both",  // b
+        "RegOpenKeyExW b both",       "NtDeleteKey b both",       "RegQueryValueExW b both",
+        "RegEnumKeyExW b both",  // c
+        "RegOpenKeyExW b\\c both",    "NtDeleteKey b\\c both",    "RegCloseKey b\\c both",
+        "RegEnumKeyExW b both",  // none left
+        "NtDeleteKey b both",         "RegCloseKey b both",
+        "RegEnumKeyExW TestDir both",  // none left
+        "NtDeleteKey TestDir both",   "RegCloseKey TestDir both"}},
+      {"a key that refuses DELETE",
+       {Under(u"r\\x")},
+       {Under(u"r")},
+       {"RegOpenKeyExW TestDir both", "NtDeleteKey TestDir both", "RegQueryValueExW TestDir both",
+        "RegEnumKeyExW TestDir both",                                               // r
+        "RegOpenKeyExW r both",                                                     // refused
+        "RegOpenKeyExW r delete",                                                   // refused
+        "RegOpenKeyExW r read", "RegQueryValueExW r read", "RegEnumKeyExW r read",  // x
+        "RegOpenKeyExW r\\x both", "NtDeleteKey r\\x both", "RegCloseKey r\\x both",
+        "RegEnumKeyExW r read",  // none left
+        "RegCloseKey r read",
+        "RegOpenKeyExW r delete",  // refused
+        "RegCloseKey TestDir both", "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",
+        "RegCloseKey TestDir delete"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    standin::Reset();
+    standin::SetTracing(true);
+    standin::StartCapture();
+    Build(c.keys);
+    for (const auto& path : c.undeletable) {
+      Deny(path, DELETE);
+    }
+    Walk();
+    EXPECT_EQ(calls(), c.calls);
+  }
+}
+
+// Another process deletes a level's key and puts a new one at its path while
+// the walk holds the old key's handle. A delete through that handle would
+// succeed (on Wine) and leave the new key: the handle's listing says the key
+// is deleted, so the last delete names the path afresh and the result tells
+// what stands there.
+TEST_F(WalkTest, LevelKeyReplacedWhileTheWalkHoldsIt) {
+  struct Case {
+    const char* what;
+    Paths keys;
+    std::u16string replaced;  // after the first key below it is deleted
+    Paths replacement;
+    Lines lines;
+    BOOL result;
+    std::optional<Paths> left;
+  };
+  const Case cases[] = {
+      {"the target, by a key with a subkey",
+       {Under(u"a"), Under(u"b")},
+       kTarget,
+       {Under(u"new")},
+       Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}),
+       FALSE,
+       Paths{Under(u"new")}},
+      {"the target, by a key without subkeys",
+       {Under(u"a"), Under(u"b")},
+       kTarget,
+       {kTarget},
+       Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}),
+       TRUE,
+       std::nullopt},
+      {"a key below it, by a key with a subkey",
+       {Under(u"m\\a"), Under(u"m\\b"), Under(u"z")},
+       Under(u"m"),
+       {Under(u"m\\new")},
+       Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
+       FALSE,
+       Paths{Under(u"m"), Under(u"m\\new"), Under(u"z")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    standin::Reset();
+    standin::StartCapture();
+    Build(c.keys);
+    bool replaced = false;
+    standin::SetAfterHook([&](const standin::Call& call) {
+      if (!replaced && call.op == Op::DeleteKey && call.status == STATUS_SUCCESS &&
+          support::Below(call.path, c.replaced)) {
+        replaced = true;
+        standin::RemoveTree(HKEY_CURRENT_USER, c.replaced);
+        for (const auto& path : c.replacement) {
+          standin::CreateKey(HKEY_CURRENT_USER, path);
+        }
+      }
+    });
+    const auto run = Walk();
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(run.lines, c.lines);
+    EXPECT_EQ(run.result, c.result);
+    EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, kTarget), c.left.has_value());
+    if (c.left) {
+      EXPECT_EQ(Left(), *c.left);
+    }
+    ExpectSentinelsIntact();
+  }
 }
 
 TEST_F(WalkTest, ChainOneLevelDeeperStopsWithoutACutPath) {

@@ -40,7 +40,7 @@ GuardedRun WalkOnGuardedBuffer(const std::u16string& path) {
   return run;
 }
 
-std::uint64_t BudgetFor(std::size_t keys) { return 12 * (static_cast<std::uint64_t>(keys) + 1) + 64; }
+std::uint64_t BudgetFor(std::size_t keys) { return 14 * (static_cast<std::uint64_t>(keys) + 1) + 64; }
 
 std::uint64_t BudgetForRegistry() { return BudgetFor(standin::ListTree(HKEY_CURRENT_USER, u"").size()); }
 

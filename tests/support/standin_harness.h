@@ -49,8 +49,9 @@ struct BudgetExceeded : std::runtime_error {
 };
 
 // Calls a walk of a tree of `keys` keys may need, with room for keys that
-// another process adds meanwhile. A level makes at most nine calls of its
-// own and one enumeration per subkey: ten per key.
+// another process adds meanwhile. A level makes at most eleven calls of its
+// own (where its key refuses one of its handle's rights) and one
+// enumeration per subkey: twelve per key.
 std::uint64_t BudgetFor(std::size_t keys);
 
 // The budget for a walk of the registry as it is now: every key of the root

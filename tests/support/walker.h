@@ -1,7 +1,8 @@
 // The walk's rules, retold once for every suite: which calls a level makes
-// and in what order, which line each outcome prints, which listed names a
-// level takes and where a path has room for them, what makes a key one not
-// to list, what a final delete that finds nothing means, and when a name
+// on which handle and in what order, which line each outcome prints, which
+// listed names a level takes and where a path has room for them, what makes
+// a key one not to list, when the last delete goes through the level's own
+// handle, what a final delete that finds nothing means, and when a name
 // listed again stops a level. The walker asks a source what each call
 // returned: a recorded trace when a run is checked, a model tree when a run
 // is predicted. Over any string type, so that the stand-in suites (char16_t)
@@ -30,59 +31,37 @@ constexpr std::size_t kNameCch = MAX_PATH;
 // kPathCch - 3 characters; the target has 16 and each level adds 2.
 constexpr int kDeepestChain = static_cast<int>((kPathCch - 3 - (sizeof kTargetText - 1)) / 2 + 1);
 
-// The registry calls of one level, in the order the walk can make them.
-enum class Step {
-  kDeleteOpen,   // the key stored at the path, opened as a link for DELETE
-  kDelete,       // deleted through that handle
-  kDeleteClose,  // that handle closed
-  kOpen,         // the key stored at the path, opened as a link for reading
-  kLinkQuery,    // the link value asked for on the level's handle
-  kList,         // the subkey at index 0 listed on the level's handle
-  kClose,        // the level's handle closed
+// The handles a level may open, by what each is for.
+enum class Handle {
+  kLevel,     // the key stored at the path, for DELETE and reading: both deletes and the listing
+  kListing,   // the same key for reading alone, where the level's open was refused
+  kDeleting,  // the same key for DELETE alone, to delete it by its path
 };
 
-// The platform call behind each step and what it passes.
-enum class CallKind { kOpen, kDelete, kQuery, kList, kClose };
-
-struct StepCall {
-  CallKind kind;
-  DWORD options;      // for an open
-  REGSAM access;      // asked for by an open, held by the handle of the others
-  const char* value;  // for the query: the value asked for
-};
+// The calls the walk makes on a handle: its open, the delete through it, the
+// link value query, the listing at index 0, and its close.
+enum class Step { kOpen, kDelete, kLinkQuery, kList, kClose };
 
 inline const char* const kLinkValueName = "SymbolicLinkValue";
 
-constexpr StepCall CallOf(Step step) {
-  switch (step) {
-    case Step::kDeleteOpen:
-      return {CallKind::kOpen, REG_OPTION_OPEN_LINK, DELETE, nullptr};
-    case Step::kDelete:
-      return {CallKind::kDelete, 0, DELETE, nullptr};
-    case Step::kDeleteClose:
-      return {CallKind::kClose, 0, DELETE, nullptr};
-    case Step::kOpen:
-      return {CallKind::kOpen, REG_OPTION_OPEN_LINK, KEY_READ, nullptr};
-    case Step::kLinkQuery:
-      return {CallKind::kQuery, 0, KEY_READ, kLinkValueName};
-    case Step::kList:
-      return {CallKind::kList, 0, KEY_READ, nullptr};
-    case Step::kClose:
-      return {CallKind::kClose, 0, KEY_READ, nullptr};
+inline const char* HandleName(Handle handle) {
+  switch (handle) {
+    case Handle::kLevel:
+      return "level's handle";
+    case Handle::kListing:
+      return "listing handle";
+    case Handle::kDeleting:
+      return "deleting handle";
   }
-  return {CallKind::kClose, 0, 0, nullptr};
+  return "?";
 }
 
 inline const char* StepName(Step step) {
   switch (step) {
-    case Step::kDeleteOpen:
-      return "delete's open";
-    case Step::kDelete:
-      return "delete";
-    case Step::kDeleteClose:
-      return "delete's close";
     case Step::kOpen:
       return "open";
+    case Step::kDelete:
+      return "delete";
     case Step::kLinkQuery:
       return "link value query";
     case Step::kList:
@@ -136,6 +115,14 @@ std::optional<String> ChildPath(const String& path, const String& name) {
 // a link, or cannot be told from one: it is not listed.
 inline bool MayBeLink(long queryStatus) { return queryStatus != ERROR_FILE_NOT_FOUND; }
 
+// The level's last delete goes through its own handle only when that
+// handle's last listing answered that no subkey is left. A key that another
+// process deleted answers otherwise, and a delete through its handle could
+// succeed while a new key stands at its path; every other end of the
+// listing (a subkey that stayed, a name the path cannot carry, a link, a
+// failure) names the path afresh.
+inline bool ListingEmptied(long listStatus) { return listStatus == ERROR_NO_MORE_ITEMS; }
+
 // A final delete that finds nothing, or finds the key deleted meanwhile:
 // another process removed it, which counts as deleted, as an absent key
 // does at the open.
@@ -150,17 +137,12 @@ bool ListedAgain(const String& listed, const String& previous) {
   return listed == previous;
 }
 
-// What a source says a step's call returned. A source that cannot answer
-// (a trace that does not go on as the walk does) says so, and the walk is
-// not retold further.
+// What a source says a call returned.
 template <class String>
 struct Reply {
-  bool answered = true;
   long status = ERROR_SUCCESS;  // as the walk reads it: the delete's mapped to a registry status
   String name;                  // for kList: the name listed
 };
-
-enum class Outcome { kDeleted, kLeft, kUntold };
 
 // How a level ended, for sources that check more than the answers: a level
 // whose subkey stayed and that was still deleted, say.
@@ -170,125 +152,130 @@ struct LevelEnd {
 };
 
 // The walk retold on a source. `Source` provides
-//   Reply<String> Answer(Step step, const String& path);
+//   Reply<String> Answer(Step step, Handle handle, const String& path);
 //   void Ended(const String& path, const LevelEnd& end);  // may do nothing
+// A source that cannot answer (a trace that does not go on as the walk
+// does) throws, and the lines so far stay readable.
 template <class String, class Source>
 class Walker {
  public:
   explicit Walker(Source& source) : source_(source) {}
 
-  // The walk from `path`, as DeleteKeyAndSubkeys makes it.
-  Outcome Walk(const String& path) { return Level(path); }
+  // The walk from `path`, as DeleteKeyAndSubkeys makes it: true when it
+  // reports the key deleted.
+  bool Walk(const String& path) { return Level(path); }
 
   // The lines of the walk so far, without line ends.
   const std::vector<std::string>& Lines() const { return lines_; }
 
  private:
-  // The delete of the key stored at the path: the open's status where it
-  // fails, the delete's otherwise; the handle is closed either way.
-  std::optional<long> DeleteStored(const String& path) {
-    const Reply<String> open = source_.Answer(Step::kDeleteOpen, path);
-    if (!open.answered) {
-      return std::nullopt;
+  long Ask(Step step, Handle handle, const String& path) { return source_.Answer(step, handle, path).status; }
+
+  // The delete of the key stored at the path through a handle of its own:
+  // the open's status where it fails, the delete's otherwise.
+  long DeleteByPath(const String& path) {
+    const long open = Ask(Step::kOpen, Handle::kDeleting, path);
+    if (open != ERROR_SUCCESS) {
+      return open;
     }
-    if (open.status != ERROR_SUCCESS) {
-      return open.status;
-    }
-    const Reply<String> deleted = source_.Answer(Step::kDelete, path);
-    if (!deleted.answered || !source_.Answer(Step::kDeleteClose, path).answered) {
-      return std::nullopt;
-    }
-    return deleted.status;
+    const long deleted = Ask(Step::kDelete, Handle::kDeleting, path);
+    Ask(Step::kClose, Handle::kDeleting, path);
+    return deleted;
   }
 
-  Outcome Level(const String& path) {
-    const std::optional<long> first = DeleteStored(path);
-    if (!first) {
-      return Outcome::kUntold;
+  bool Level(const String& path) {
+    const long open = Ask(Step::kOpen, Handle::kLevel, path);
+    if (open == ERROR_SUCCESS) {
+      return HeldLevel(path);
     }
-    if (*first == ERROR_SUCCESS) {
-      lines_.push_back(kFirstDeleted);
-      return Outcome::kDeleted;
-    }
-    lines_.push_back(FirstRefused(*first));
-    lines_.push_back(kTrying);
-
-    const Reply<String> open = source_.Answer(Step::kOpen, path);
-    if (!open.answered) {
-      return Outcome::kUntold;
-    }
-    if (open.status == ERROR_FILE_NOT_FOUND) {
+    if (open == ERROR_FILE_NOT_FOUND) {
+      Refused(open);
       lines_.push_back(kNotFound);
-      return Outcome::kDeleted;
+      return true;
     }
-    if (open.status != ERROR_SUCCESS) {
-      lines_.push_back(OpenError(open.status));
-      return Outcome::kLeft;
+    return LevelByPath(path);
+  }
+
+  bool HeldLevel(const String& path) {
+    const long first = Ask(Step::kDelete, Handle::kLevel, path);
+    if (first == ERROR_SUCCESS) {
+      Ask(Step::kClose, Handle::kLevel, path);
+      lines_.push_back(kFirstDeleted);
+      return true;
     }
+    Refused(first);
+    return SubkeysThenKey(path, Handle::kLevel);
+  }
+
+  bool LevelByPath(const String& path) {
+    const long first = DeleteByPath(path);
+    if (first == ERROR_SUCCESS) {
+      lines_.push_back(kFirstDeleted);
+      return true;
+    }
+    Refused(first);
+    const long open = Ask(Step::kOpen, Handle::kListing, path);
+    if (open == ERROR_FILE_NOT_FOUND) {
+      lines_.push_back(kNotFound);
+      return true;
+    }
+    if (open != ERROR_SUCCESS) {
+      lines_.push_back(OpenError(open));
+      return false;
+    }
+    return SubkeysThenKey(path, Handle::kListing);
+  }
+
+  void Refused(long status) {
+    lines_.push_back(FirstRefused(status));
+    lines_.push_back(kTrying);
+  }
+
+  bool SubkeysThenKey(const String& path, Handle handle) {
     lines_.push_back(kOpened);
-
     LevelEnd end;
-    const std::optional<bool> listed = Subkeys(path, end);
-    if (!listed) {
-      return Outcome::kUntold;
+    const bool through = Subkeys(path, handle, end) && handle == Handle::kLevel;
+    long last = through ? Ask(Step::kDelete, handle, path) : ERROR_SUCCESS;
+    lines_.push_back(Ask(Step::kClose, handle, path) == ERROR_SUCCESS ? kClosed : kCloseFailed);
+    if (!through) {
+      last = DeleteByPath(path);
     }
-
-    const Reply<String> close = source_.Answer(Step::kClose, path);
-    if (!close.answered) {
-      return Outcome::kUntold;
-    }
-    lines_.push_back(close.status == ERROR_SUCCESS ? kClosed : kCloseFailed);
-    const std::optional<long> last = DeleteStored(path);
-    if (!last) {
-      return Outcome::kUntold;
-    }
-    end.finalStatus = *last;
-    const bool deleted = FinalDeleteCounts(*last);
+    end.finalStatus = last;
+    const bool deleted = FinalDeleteCounts(last);
     lines_.push_back(deleted ? kFinalOk : kFinalFailed);
     source_.Ended(path, end);
-    return deleted ? Outcome::kDeleted : Outcome::kLeft;
+    return deleted;
   }
 
   // The subkeys of the open level, listed at index 0 one at a time until one
-  // stays; nothing where the source stopped answering.
-  std::optional<bool> Subkeys(const String& path, LevelEnd& end) {
-    const Reply<String> query = source_.Answer(Step::kLinkQuery, path);
-    if (!query.answered) {
-      return std::nullopt;
-    }
-    if (MayBeLink(query.status)) {
+  // stays: whether the last listing emptied the key.
+  bool Subkeys(const String& path, Handle handle, LevelEnd& end) {
+    if (MayBeLink(Ask(Step::kLinkQuery, handle, path))) {
       lines_.push_back(kEnumFailed);
-      return true;
+      return false;
     }
-    Reply<String> listed = source_.Answer(Step::kList, path);
-    if (!listed.answered) {
-      return std::nullopt;
-    }
+    Reply<String> listed = source_.Answer(Step::kList, handle, path);
     if (listed.status != ERROR_SUCCESS) {
       lines_.push_back(kEnumFailed);
-      return true;
+      return ListingEmptied(listed.status);
     }
     lines_.push_back(kEnumOk);
     for (;;) {
       const std::optional<String> child = ChildPath(path, listed.name);
       if (!child) {
-        return true;
+        return false;
       }
-      const Outcome outcome = Level(*child);
-      if (outcome == Outcome::kUntold) {
-        return std::nullopt;
-      }
-      if (outcome == Outcome::kLeft) {
+      if (!Level(*child)) {
         end.childStayed = true;
-        return true;
+        return false;
       }
       String previous = std::move(listed.name);
-      listed = source_.Answer(Step::kList, path);
-      if (!listed.answered) {
-        return std::nullopt;
+      listed = source_.Answer(Step::kList, handle, path);
+      if (listed.status != ERROR_SUCCESS) {
+        return ListingEmptied(listed.status);
       }
-      if (listed.status != ERROR_SUCCESS || ListedAgain(listed.name, previous)) {
-        return true;
+      if (ListedAgain(listed.name, previous)) {
+        return false;
       }
     }
   }
@@ -302,8 +289,8 @@ template <class String>
 struct ModelKey {
   String name;
   bool linkValue = false;          // carries the link value: a link, or a key that cannot be told from one
-  bool refusesReads = false;       // its own security refuses KEY_READ: the level's open is refused
-  bool refusesDelete = false;      // its own security refuses DELETE: the delete's open is refused
+  bool refusesReads = false;       // its own security refuses KEY_READ: every open for reading is refused
+  bool refusesDelete = false;      // its own security refuses DELETE: every open for DELETE is refused
   std::vector<ModelKey> children;  // in listed order
 };
 
@@ -316,21 +303,23 @@ class ModelSource {
   ModelSource(std::optional<ModelKey<String>> target, String path)
       : target_(std::move(target)), path_(std::move(path)) {}
 
-  Reply<String> Answer(Step step, const String& path) {
+  Reply<String> Answer(Step step, Handle handle, const String& path) {
     Reply<String> reply;
     ModelKey<String>* parent = nullptr;
     ModelKey<String>* key = Find(path, parent);
+    if (step == Step::kClose) {
+      return reply;
+    }
     // Only a broken walk makes a call on a handle of a key it did not open.
-    if (key == nullptr && step != Step::kDeleteOpen && step != Step::kOpen) {
+    if (key == nullptr && step != Step::kOpen) {
       reply.status = ERROR_INVALID_HANDLE;
       return reply;
     }
     switch (step) {
-      case Step::kDeleteOpen:
       case Step::kOpen:
-        reply.status = key == nullptr                                                   ? ERROR_FILE_NOT_FOUND
-                       : (step == Step::kOpen ? key->refusesReads : key->refusesDelete) ? ERROR_ACCESS_DENIED
-                                                                                        : ERROR_SUCCESS;
+        reply.status = key == nullptr          ? ERROR_FILE_NOT_FOUND
+                       : Refuses(*key, handle) ? ERROR_ACCESS_DENIED
+                                               : ERROR_SUCCESS;
         break;
       case Step::kDelete:
         // The platform refuses the delete of a key with subkeys.
@@ -349,7 +338,6 @@ class ModelSource {
           reply.name = key->children.front().name;
         }
         break;
-      case Step::kDeleteClose:
       case Step::kClose:
         break;
     }
@@ -362,6 +350,19 @@ class ModelSource {
   const std::optional<ModelKey<String>>& Left() const { return target_; }
 
  private:
+  // An open is refused where the key's own security refuses a right it asks for.
+  static bool Refuses(const ModelKey<String>& key, Handle handle) {
+    switch (handle) {
+      case Handle::kLevel:
+        return key.refusesReads || key.refusesDelete;
+      case Handle::kListing:
+        return key.refusesReads;
+      case Handle::kDeleting:
+        return key.refusesDelete;
+    }
+    return true;
+  }
+
   // The key at `path`, navigated from the target by the names the walk put
   // in the path; null when absent.
   ModelKey<String>* Find(const String& path, ModelKey<String>*& parent) {
@@ -429,7 +430,7 @@ ModelRun<String> PredictWalk(const std::optional<ModelKey<String>>& target, cons
   ModelSource<String> source(target, path);
   Walker<String, ModelSource<String>> walker(source);
   ModelRun<String> run;
-  run.deleted = walker.Walk(path) == Outcome::kDeleted;
+  run.deleted = walker.Walk(path);
   run.lines = walker.Lines();
   run.left = source.Left();
   return run;
