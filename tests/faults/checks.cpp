@@ -71,8 +71,8 @@ struct Shape {
   }
 };
 
-support::ModelKey<std::u16string> ModelOf(const World& world, const Shape& shape, const std::u16string& path) {
-  support::ModelKey<std::u16string> key;
+support::ModelKey ModelOf(const World& world, const Shape& shape, const std::u16string& path) {
+  support::ModelKey key;
   key.name = path.substr(path.rfind(kSeparator) + 1);
   key.linkValue = Contains(world.links, path) || Contains(world.linkValued, path);
   key.refusesReads = Contains(world.unreadable, path);
@@ -210,7 +210,7 @@ std::vector<Problem> Check(const World& world, const WalkRun& run) {
 }
 
 FaultFreeRun ModelRunOn(const World& world, bool targetExists, const std::vector<std::u16string>& tree) {
-  std::optional<support::ModelKey<std::u16string>> target;
+  std::optional<support::ModelKey> target;
   if (targetExists) {
     target = ModelOf(world, Shape(world.target, tree), world.target);
   }

@@ -5,8 +5,8 @@
 // handle, what a final delete that finds nothing means, and when a name
 // listed again stops a level. The walker asks a source what each call
 // returned: a recorded trace when a run is checked, a model tree when a run
-// is predicted. Over any string type, so that the stand-in suites (char16_t)
-// and the Wine suite (wchar_t) share it.
+// is predicted. On UTF-16 strings; the Wine suite converts its wide strings,
+// also UTF-16, at its boundary.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,9 @@
 #include "tests/support/paths.h"
 
 namespace support {
+
+// Every suite's paths and names: UTF-16, as the platform's own wide strings.
+using String = std::u16string;
 
 // The walk's path buffer and its name buffer, terminators included.
 constexpr std::size_t kPathCch = static_cast<std::size_t>(kDelKeyCch);
@@ -74,14 +77,12 @@ inline const char* StepName(Step step) {
 
 // A listed name that a null-terminated path carries whole: 1 to 259 units,
 // none of them NUL or a separator. Any other names a key no path reaches.
-template <class String>
-bool UsableName(const String& name) {
-  using Char = typename String::value_type;
+inline bool UsableName(const String& name) {
   if (name.empty() || name.size() >= kNameCch) {
     return false;
   }
-  for (const Char c : name) {
-    if (c == Char(0) || c == Char('\\')) {
+  for (const char16_t c : name) {
+    if (c == u'\0' || c == u'\\') {
       return false;
     }
   }
@@ -92,10 +93,8 @@ bool UsableName(const String& name) {
 // nothing where the level stops there instead, as after a subkey it cannot
 // delete: the name is not usable, or the separator (unless the path ends
 // with one) or the name do not fit with their terminator.
-template <class String>
-std::optional<String> ChildPath(const String& path, const String& name) {
-  using Char = typename String::value_type;
-  const bool endsSeparated = !path.empty() && path.back() == Char('\\');
+inline std::optional<String> ChildPath(const String& path, const String& name) {
+  const bool endsSeparated = !path.empty() && path.back() == u'\\';
   if (!endsSeparated && path.size() + 2 > kPathCch) {
     return std::nullopt;
   }
@@ -105,7 +104,7 @@ std::optional<String> ChildPath(const String& path, const String& name) {
   }
   String child = path;
   if (!endsSeparated) {
-    child += Char('\\');
+    child += u'\\';
   }
   child += name;
   return child;
@@ -132,13 +131,9 @@ inline bool FinalDeleteCounts(long status) {
 
 // After a subkey said it was gone, the same name listed again stops its
 // level: it would come back at index 0 for ever.
-template <class String>
-bool ListedAgain(const String& listed, const String& previous) {
-  return listed == previous;
-}
+inline bool ListedAgain(const String& listed, const String& previous) { return listed == previous; }
 
 // What a source says a call returned.
-template <class String>
 struct Reply {
   long status = ERROR_SUCCESS;  // as the walk reads it: the delete's mapped to a registry status
   String name;                  // for kList: the name listed
@@ -152,11 +147,11 @@ struct LevelEnd {
 };
 
 // The walk retold on a source. `Source` provides
-//   Reply<String> Answer(Step step, Handle handle, const String& path);
+//   Reply Answer(Step step, Handle handle, const String& path);
 //   void Ended(const String& path, const LevelEnd& end);  // may do nothing
 // A source that cannot answer (a trace that does not go on as the walk
 // does) throws, and the lines so far stay readable.
-template <class String, class Source>
+template <class Source>
 class Walker {
  public:
   explicit Walker(Source& source) : source_(source) {}
@@ -254,7 +249,7 @@ class Walker {
       lines_.push_back(kEnumFailed);
       return false;
     }
-    Reply<String> listed = source_.Answer(Step::kList, handle, path);
+    Reply listed = source_.Answer(Step::kList, handle, path);
     if (listed.status != ERROR_SUCCESS) {
       lines_.push_back(kEnumFailed);
       return ListingEmptied(listed.status);
@@ -285,7 +280,6 @@ class Walker {
 };
 
 // A tree as the walk will find it, for predicting a run.
-template <class String>
 struct ModelKey {
   String name;
   bool linkValue = false;          // carries the link value: a link, or a key that cannot be told from one
@@ -297,16 +291,14 @@ struct ModelKey {
 // Answers each step from a model tree, as the platform would on a tree that
 // nobody else changes: the statuses it returns, and the keys each delete
 // removes, so that what is left of the model is what the walk leaves.
-template <class String>
 class ModelSource {
  public:
-  ModelSource(std::optional<ModelKey<String>> target, String path)
-      : target_(std::move(target)), path_(std::move(path)) {}
+  ModelSource(std::optional<ModelKey> target, String path) : target_(std::move(target)), path_(std::move(path)) {}
 
-  Reply<String> Answer(Step step, Handle handle, const String& path) {
-    Reply<String> reply;
-    ModelKey<String>* parent = nullptr;
-    ModelKey<String>* key = Find(path, parent);
+  Reply Answer(Step step, Handle handle, const String& path) {
+    Reply reply;
+    ModelKey* parent = nullptr;
+    ModelKey* key = Find(path, parent);
     if (step == Step::kClose) {
       return reply;
     }
@@ -347,11 +339,11 @@ class ModelSource {
   void Ended(const String& /*path*/, const LevelEnd& /*end*/) {}
 
   // What is left of the target; nothing when it is gone.
-  const std::optional<ModelKey<String>>& Left() const { return target_; }
+  const std::optional<ModelKey>& Left() const { return target_; }
 
  private:
   // An open is refused where the key's own security refuses a right it asks for.
-  static bool Refuses(const ModelKey<String>& key, Handle handle) {
+  static bool Refuses(const ModelKey& key, Handle handle) {
     switch (handle) {
       case Handle::kLevel:
         return key.refusesReads || key.refusesDelete;
@@ -365,25 +357,24 @@ class ModelSource {
 
   // The key at `path`, navigated from the target by the names the walk put
   // in the path; null when absent.
-  ModelKey<String>* Find(const String& path, ModelKey<String>*& parent) {
-    using Char = typename String::value_type;
+  ModelKey* Find(const String& path, ModelKey*& parent) {
     parent = nullptr;
     if (!target_ || path.compare(0, path_.size(), path_) != 0) {
       return nullptr;
     }
-    ModelKey<String>* key = &*target_;
+    ModelKey* key = &*target_;
     std::size_t begin = path_.size();
     while (begin < path.size()) {
-      if (path[begin] == Char('\\')) {
+      if (path[begin] == u'\\') {
         ++begin;
         continue;
       }
-      std::size_t end = path.find(Char('\\'), begin);
+      std::size_t end = path.find(u'\\', begin);
       if (end == String::npos) {
         end = path.size();
       }
       const String name = path.substr(begin, end - begin);
-      ModelKey<String>* next = nullptr;
+      ModelKey* next = nullptr;
       for (auto& child : key->children) {
         if (child.name == name) {
           next = &child;
@@ -400,7 +391,7 @@ class ModelSource {
     return key;
   }
 
-  void Remove(ModelKey<String>* parent, ModelKey<String>* key) {
+  void Remove(ModelKey* parent, ModelKey* key) {
     if (parent == nullptr) {
       target_.reset();
       return;
@@ -413,23 +404,21 @@ class ModelSource {
     }
   }
 
-  std::optional<ModelKey<String>> target_;
+  std::optional<ModelKey> target_;
   String path_;
 };
 
-template <class String>
 struct ModelRun {
-  std::vector<std::string> lines;        // the walk's, without the program's result line
-  bool deleted = false;                  // the result: the target is gone
-  std::optional<ModelKey<String>> left;  // what remains of the target, if anything
+  std::vector<std::string> lines;  // the walk's, without the program's result line
+  bool deleted = false;            // the result: the target is gone
+  std::optional<ModelKey> left;    // what remains of the target, if anything
 };
 
 // The walk on `target` at `path` (nothing when the key is absent), predicted.
-template <class String>
-ModelRun<String> PredictWalk(const std::optional<ModelKey<String>>& target, const String& path) {
-  ModelSource<String> source(target, path);
-  Walker<String, ModelSource<String>> walker(source);
-  ModelRun<String> run;
+inline ModelRun PredictWalk(const std::optional<ModelKey>& target, const String& path) {
+  ModelSource source(target, path);
+  Walker<ModelSource> walker(source);
+  ModelRun run;
   run.deleted = walker.Walk(path);
   run.lines = walker.Lines();
   run.left = source.Left();
@@ -438,11 +427,10 @@ ModelRun<String> PredictWalk(const std::optional<ModelKey<String>>& target, cons
 
 namespace walker_detail {
 
-template <class String>
-void CollectPaths(const ModelKey<String>& key, const String& path, std::vector<String>& paths) {
+inline void CollectPaths(const ModelKey& key, const String& path, std::vector<String>& paths) {
   for (const auto& child : key.children) {
     String childPath = path;
-    childPath += static_cast<typename String::value_type>('\\');
+    childPath += u'\\';
     childPath += child.name;
     paths.push_back(childPath);
     CollectPaths(child, childPath, paths);
@@ -453,8 +441,7 @@ void CollectPaths(const ModelKey<String>& key, const String& path, std::vector<S
 
 // Every key below `key` at `path`, parents before children, in listed
 // order: as the stand-in's ListTree gives a tree.
-template <class String>
-std::vector<String> PathsBelow(const ModelKey<String>& key, const String& path) {
+inline std::vector<String> PathsBelow(const ModelKey& key, const String& path) {
   std::vector<String> paths;
   walker_detail::CollectPaths(key, path, paths);
   return paths;

@@ -12,7 +12,10 @@
 namespace winetest {
 namespace {
 
-using Model = support::ModelKey<std::wstring>;
+using Model = support::ModelKey;
+
+// The walker's strings are UTF-16, as wchar_t is here: unit for unit.
+std::u16string Utf16(const std::wstring& text) { return {text.begin(), text.end()}; }
 
 // Key and value names compare without regard to case.
 bool SameName(const std::wstring& a, const std::wstring& b) {
@@ -42,7 +45,7 @@ bool HasLinkValue(const Key& key) {
 
 Model ModelOf(const Key& key, const std::wstring& path, const std::vector<Refused>& refusals) {
   Model model;
-  model.name = key.name;
+  model.name = Utf16(key.name);
   model.linkValue = HasLinkValue(key);
   // Both refusals deny KEY_QUERY_VALUE, part of the KEY_READ the walk's
   // listing open asks for.
@@ -61,7 +64,7 @@ void KeepLeft(Key& key, const Model& left) {
   std::vector<Key> kept;
   auto next = left.children.begin();
   for (Key& subkey : key.subkeys) {
-    if (next != left.children.end() && next->name == subkey.name) {
+    if (next != left.children.end() && next->name == Utf16(subkey.name)) {
       KeepLeft(subkey, *next);
       kept.push_back(std::move(subkey));
       ++next;
@@ -77,7 +80,7 @@ Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path,
   if (target) {
     model = ModelOf(*target, path, refusals);
   }
-  const support::ModelRun<std::wstring> run = support::PredictWalk(model, path);
+  const support::ModelRun run = support::PredictWalk(model, Utf16(path));
   Expected expected;
   expected.result = run.deleted ? 1 : 0;
   expected.lines = run.lines;

@@ -84,7 +84,7 @@ class TraceSource {
   TraceSource(const World& world, const WalkRun& run, std::vector<Problem>& problems)
       : world_(world), run_(run), problems_(problems) {}
 
-  Reply<std::u16string> Answer(Step step, Handle handle, const std::u16string& path) {
+  Reply Answer(Step step, Handle handle, const std::u16string& path) {
     const Op op = OpOf(step);
     const std::string wanted = std::string("the ") + support::StepName(step) + " of the " +
                                support::HandleName(handle) + " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
@@ -98,7 +98,7 @@ class TraceSource {
     if (const std::string mismatch = Mismatch(step, handle, call); !mismatch.empty()) {
       throw Diverged{wanted + " " + mismatch + ": " + CallText(call)};
     }
-    Reply<std::u16string> reply;
+    Reply reply;
     reply.status = support::StatusAsRead(call);
     reply.name = call.name;
     return reply;
@@ -144,7 +144,7 @@ std::string FirstDifference(const std::vector<std::string>& lines, const std::ve
 std::vector<Problem> CheckLines(const World& world, const WalkRun& run) {
   std::vector<Problem> problems;
   TraceSource source(world, run, problems);
-  support::Walker<std::u16string, TraceSource> walker(source);
+  support::Walker<TraceSource> walker(source);
   bool deleted = false;
   try {
     deleted = walker.Walk(world.target);
