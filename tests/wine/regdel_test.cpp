@@ -75,14 +75,19 @@ void BuildOutside() {
   SetString(kOutsideLeaf, L"keep", L"leaf");
 }
 
-// Everything under HKCU\Software but the target.
+// Everything under HKCU\Software but the target and Wine's own key.
 std::vector<std::string> Outside() {
+  const auto within = [](const std::string& line, const std::string& key) {
+    return line.compare(0, key.size(), key) == 0 &&
+           (line.size() == key.size() || line[key.size()] == ' ' || line[key.size()] == '\\');
+  };
   const std::string target = Utf8(kTarget);
+  // Wine's own processes (the menu builder that a new prefix starts, say)
+  // write their bookkeeping there whenever they run.
+  const std::string wine = Utf8(kSoftware + L"\\Wine");
   std::vector<std::string> lines;
   for (std::string& line : Describe(ReadTree(kSoftware), kSoftware)) {
-    const bool inTarget = line.compare(0, target.size(), target) == 0 &&
-                          (line.size() == target.size() || line[target.size()] == ' ' || line[target.size()] == '\\');
-    if (!inTarget) {
+    if (!within(line, target) && !within(line, wine)) {
       lines.push_back(std::move(line));
     }
   }
