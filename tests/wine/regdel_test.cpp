@@ -288,10 +288,41 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     CaseName);
 
-// Keys whose security refuses the walk.
+// Keys whose security refuses the walk: DELETE, or KEY_READ, or the two
+// only together. The platform lists subkeys in order of their names, so
+// "a" comes first and "z" last.
 
 void BuildAroundB() { Keys({L"a", L"b\\c", L"b\\d", L"z"}); }
 void BuildLeafB() { Keys({L"a", L"b", L"z"}); }
+
+// The lines of a level that is opened but not listed, a link that refuses
+// DELETE say, and that is left.
+std::vector<std::string> OpenedAndLeft() {
+  return {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed};
+}
+
+// A level with subkeys that cannot be opened to be listed: left whole.
+std::vector<std::string> Unopened() {
+  return {FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)};
+}
+
+// A target whose three subkeys have none of their own, deleted whole.
+std::vector<std::string> ThreeLeavesDeleted() {
+  return Joined({Entered(), {kFirstDeleted, kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}});
+}
+
+// BuildAroundB's tree with everything below the target deleted, "b" after
+// its two subkeys; `last` is the target's final delete.
+std::vector<std::string> AroundBDeleted(const std::string& last) {
+  return Joined({Entered(),
+                 {kFirstDeleted},
+                 Entered(),
+                 {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk, kFirstDeleted, kClosed, last}});
+}
+
+std::vector<std::string> TargetOnly() { return {kFirstDeleted}; }
+
+void BuildTargetOnly() { CreateKey(kTarget); }
 
 using AccessTest = CaseTest;
 TEST_P(AccessTest, DeletesAsTheWalkSays) { Check(GetParam()); }
@@ -299,23 +330,21 @@ TEST_P(AccessTest, DeletesAsTheWalkSays) { Check(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Refusals, AccessTest,
     ::testing::ValuesIn(std::vector<Case>{
-        {"UnreadableKeyWithSubkeys", BuildAroundB, 0, std::nullopt, {{Under(L"b"), Refusal::kUnreadable}}, nullptr},
-        // DELETE is not denied, and a key without subkeys needs nothing else.
-        {"UnreadableLeaf", BuildLeafB, 1, std::nullopt, {{Under(L"b"), Refusal::kUnreadable}}, nullptr},
-        {"UnreadableTarget",
+        // Grants DELETE, not KEY_READ: a key without subkeys needs nothing
+        // else; one with subkeys stays whole, and so does every level above.
+        {"UnreadableKeyWithSubkeys",
          BuildAroundB,
          0,
-         std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
-         {{kTarget, Refusal::kUnreadable}},
+         Joined({Entered(), {kFirstDeleted}, Unopened(), {kClosed, kFinalFailed}}),
+         {{Under(L"b"), Refusal::kUnreadable}},
          nullptr},
-        {"UndeletableLeaf", BuildLeafB, 0, std::nullopt, {{Under(L"b"), Refusal::kUndeletable}}, nullptr},
-        {"UndeletableKeyWithSubkeys", BuildAroundB, 0, std::nullopt, {{Under(L"b"), Refusal::kUndeletable}}, nullptr},
-        {"UndeletableTargetWithoutSubkeys",
-         [] { CreateKey(kTarget); },
-         0,
-         std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed,
-                                  kFinalFailed},
-         {{kTarget, Refusal::kUndeletable}},
+        {"UnreadableLeaf", BuildLeafB, 1, ThreeLeavesDeleted(), {{Under(L"b"), Refusal::kUnreadable}}, nullptr},
+        {"UnreadableTarget", BuildAroundB, 0, Unopened(), {{kTarget, Refusal::kUnreadable}}, nullptr},
+        {"UnreadableTargetWithoutSubkeys",
+         BuildTargetOnly,
+         1,
+         TargetOnly(),
+         {{kTarget, Refusal::kUnreadable}},
          nullptr},
         // The refusal two levels down stops both levels above it.
         {"UnreadableKeyDeeperDown",
@@ -323,8 +352,57 @@ INSTANTIATE_TEST_SUITE_P(
            Keys({L"a\\x", L"a\\b\\c", L"a\\y", L"z"});
          },
          0,
-         std::nullopt,
+         Joined({Entered(), Entered(), Unopened(), {kClosed, kFinalFailed, kClosed, kFinalFailed}}),
          {{Under(L"a\\b"), Refusal::kUnreadable}},
+         nullptr},
+        // Grants KEY_READ, not DELETE: emptied, and left.
+        {"UndeletableLeaf",
+         BuildLeafB,
+         0,
+         Joined({Entered(), {kFirstDeleted}, OpenedAndLeft(), {kClosed, kFinalFailed}}),
+         {{Under(L"b"), Refusal::kUndeletable}},
+         nullptr},
+        {"UndeletableKeyWithSubkeys",
+         BuildAroundB,
+         0,
+         Joined({Entered(),
+                 {kFirstDeleted},
+                 Entered(),
+                 {kFirstDeleted, kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
+         {{Under(L"b"), Refusal::kUndeletable}},
+         nullptr},
+        {"UndeletableTarget",
+         BuildAroundB,
+         0,
+         AroundBDeleted(kFinalFailed),
+         {{kTarget, Refusal::kUndeletable}},
+         nullptr},
+        {"UndeletableTargetWithoutSubkeys",
+         BuildTargetOnly,
+         0,
+         OpenedAndLeft(),
+         {{kTarget, Refusal::kUndeletable}},
+         nullptr},
+        // Grants DELETE alone and KEY_READ alone, and refuses an open that
+        // asks for both: deleted as if it refused nothing.
+        {"DeletableAloneLeaf", BuildLeafB, 1, ThreeLeavesDeleted(), {{Under(L"b"), Refusal::kDeletableAlone}}, nullptr},
+        {"DeletableAloneKeyWithSubkeys",
+         BuildAroundB,
+         1,
+         AroundBDeleted(kFinalOk),
+         {{Under(L"b"), Refusal::kDeletableAlone}},
+         nullptr},
+        {"DeletableAloneTarget",
+         BuildAroundB,
+         1,
+         AroundBDeleted(kFinalOk),
+         {{kTarget, Refusal::kDeletableAlone}},
+         nullptr},
+        {"DeletableAloneTargetWithoutSubkeys",
+         BuildTargetOnly,
+         1,
+         TargetOnly(),
+         {{kTarget, Refusal::kDeletableAlone}},
          nullptr},
     }),
     CaseName);
@@ -364,17 +442,6 @@ void BuildDeepLinkToSentinel() {
   CreateLink(Under(L"a\\b\\s"), NativePath(kSentinel2));
 }
 
-// The lines of a level that is opened but not listed, a link that refuses
-// DELETE say, and that is left.
-std::vector<std::string> OpenedAndLeft() {
-  return {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed};
-}
-
-// BuildLinkToLeaf's tree deleted whole: "a", the link "m", "z".
-std::vector<std::string> LinkToLeafDeleted() {
-  return Joined({Entered(), {kFirstDeleted, kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}});
-}
-
 // BuildLinkOutside's tree with its link "m" left: "a" and "b" go, "z" stays.
 std::vector<std::string> LinkOutsideLeft() {
   return Joined({Entered(),
@@ -393,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
     Links, LinkTest,
     ::testing::ValuesIn(std::vector<Case>{
         {"LinkToATreeOutside", BuildLinkOutside, 1, std::nullopt, {}, nullptr},
-        {"LinkToALeafOutside", BuildLinkToLeaf, 1, LinkToLeafDeleted(), {}, nullptr},
+        {"LinkToALeafOutside", BuildLinkToLeaf, 1, ThreeLeavesDeleted(), {}, nullptr},
         {"TargetIsALink", BuildTargetLink, 1, std::vector<std::string>{kFirstDeleted}, {}, nullptr},
         {"DanglingLink", BuildDanglingLink, 1, std::nullopt, {}, nullptr},
         {"LinkBackToTheTarget", BuildLinkToTarget, 1, std::nullopt, {}, nullptr},
@@ -417,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LinkAndItsTargetRefuseReads",
          BuildLinkToLeaf,
          1,
-         LinkToLeafDeleted(),
+         ThreeLeavesDeleted(),
          {{Under(L"m"), Refusal::kUnqueryable}, {kOutsideLeaf, Refusal::kUnqueryable}},
          nullptr},
         // Left, opened as a link and not listed: the tree behind it is not
@@ -442,7 +509,7 @@ using RaceTest = RegdelTest;
 TEST_F(RaceTest, NothingBehindTheLinkIsTouched) {
   constexpr int kRuns = 30;
   const Case cases[] = {
-      {"", BuildLinkToLeaf, 1, LinkToLeafDeleted(), {}, nullptr},
+      {"", BuildLinkToLeaf, 1, ThreeLeavesDeleted(), {}, nullptr},
       {"", BuildLinkOutside, 0, LinkOutsideLeft(), {kLinkUndeletable}, nullptr},
   };
   const Toggle toggles[] = {{Under(L"m"), kOutsideLeaf}, {Under(L"m"), kOutside}};

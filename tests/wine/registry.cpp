@@ -443,7 +443,8 @@ SavedSecurity Refuse(const std::wstring& path, Refusal refusal) {
   // not be deleted belongs to SYSTEM.
   const wchar_t* sddl = refusal == Refusal::kUnreadable    ? L"O:BAD:(D;;KR;;;WD)(A;;KA;;;WD)"
                         : refusal == Refusal::kUndeletable ? L"O:SYD:(D;;SD;;;WD)(A;;KA;;;WD)"
-                                                           : L"O:BAD:(D;;0x1;;;WD)(A;;KA;;;WD)";
+                        : refusal == Refusal::kUnqueryable ? L"O:BAD:(D;;0x1;;;WD)(A;;KA;;;WD)"
+                                                           : L"O:BAD:(D;;SD;;;WD)(A;;KA;;;WD)";
   const LONG status = SetSecurity(path, Descriptor(sddl));
   EXPECT_EQ(status, ERROR_SUCCESS) << "cannot restrict " << Utf8(path);
   return saved;

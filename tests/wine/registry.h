@@ -68,6 +68,11 @@ enum class Refusal {
   // Everyone is denied KEY_QUERY_VALUE alone, on a link the link key itself:
   // the one right a link's check for its value needs.
   kUnqueryable,
+  // Owned by the Administrators group, the user's own, and Everyone is
+  // denied DELETE. Wine grants an owner DELETE whatever the DACL says, but
+  // only to an open that asks for no key right beside it: DELETE alone and
+  // KEY_READ alone are granted, DELETE and KEY_READ together refused.
+  kDeletableAlone,
 };
 
 // A key's owner and DACL as they were before a refusal.
