@@ -52,6 +52,9 @@ Model ModelOf(const Key& key, const std::wstring& path, const std::vector<Refuse
   model.refusesReads =
       IsRefused(refusals, path, Refusal::kUnreadable) || IsRefused(refusals, path, Refusal::kUnqueryable);
   model.refusesDelete = IsRefused(refusals, path, Refusal::kUndeletable);
+  // kDeletableAlone refuses only an open that asks for DELETE and KEY_READ
+  // together: the walk prints the same lines for it as for a key that
+  // refuses nothing.
   for (const Key& subkey : key.subkeys) {
     model.children.push_back(ModelOf(subkey, support::Join(path, subkey.name), refusals));
   }

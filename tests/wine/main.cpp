@@ -1,6 +1,6 @@
 // Entry of the Windows test program: GoogleTest's own flags, then the path
 // of the regdel.exe under test; or, started by a test, the process that
-// toggles a link's value while regdel runs.
+// toggles a link's value or replaces a key while regdel runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include "tests/wine/run_regdel.h"
 
 int main(int argc, char** argv) {
-  if (winetest::IsTogglerCommand(argc, argv)) {
-    return winetest::RunToggler(argv);
+  if (winetest::IsHelperCommand(argc, argv)) {
+    return winetest::RunHelper(argv);
   }
   ::testing::InitGoogleTest(&argc, argv);
   if (argc != 2) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -147,7 +148,7 @@ class RegdelTest : public ::testing::Test {
 
     Output run;
     if (toggle != nullptr) {
-      LinkToggler toggler(toggle->link, NativePath(toggle->leadsTo));
+      HelperProcess toggler(HelperMode::kToggleLink, toggle->link, NativePath(toggle->leadsTo));
       run = RunRegdel(test.arguments != nullptr ? test.arguments : L"");
       std::string report;
       EXPECT_TRUE(toggler.Stop(report)) << "the toggling process: " << report;
@@ -293,10 +294,41 @@ INSTANTIATE_TEST_SUITE_P(
     }),
     CaseName);
 
-// Keys whose security refuses the walk.
+// Keys whose security refuses the walk: DELETE, or KEY_READ, or the two
+// only together. The platform lists subkeys in order of their names, so
+// "a" comes first and "z" last.
 
 void BuildAroundB() { Keys({L"a", L"b\\c", L"b\\d", L"z"}); }
 void BuildLeafB() { Keys({L"a", L"b", L"z"}); }
+
+// The lines of a level that is opened but not listed, a link that refuses
+// DELETE say, and that is left.
+std::vector<std::string> OpenedAndLeft() {
+  return {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed};
+}
+
+// A level with subkeys that cannot be opened to be listed: left whole.
+std::vector<std::string> Unopened() {
+  return {FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)};
+}
+
+// A target whose three subkeys have none of their own, deleted whole.
+std::vector<std::string> ThreeLeavesDeleted() {
+  return Joined({Entered(), {kFirstDeleted, kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}});
+}
+
+// BuildAroundB's tree with everything below the target deleted, "b" after
+// its two subkeys; `last` is the target's final delete.
+std::vector<std::string> AroundBDeleted(const std::string& last) {
+  return Joined({Entered(),
+                 {kFirstDeleted},
+                 Entered(),
+                 {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk, kFirstDeleted, kClosed, last}});
+}
+
+std::vector<std::string> TargetOnly() { return {kFirstDeleted}; }
+
+void BuildTargetOnly() { CreateKey(kTarget); }
 
 using AccessTest = CaseTest;
 TEST_P(AccessTest, DeletesAsTheWalkSays) { Check(GetParam()); }
@@ -304,23 +336,21 @@ TEST_P(AccessTest, DeletesAsTheWalkSays) { Check(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Refusals, AccessTest,
     ::testing::ValuesIn(std::vector<Case>{
-        {"UnreadableKeyWithSubkeys", BuildAroundB, 0, std::nullopt, {{Under(L"b"), Refusal::kUnreadable}}, nullptr},
-        // DELETE is not denied, and a key without subkeys needs nothing else.
-        {"UnreadableLeaf", BuildLeafB, 1, std::nullopt, {{Under(L"b"), Refusal::kUnreadable}}, nullptr},
-        {"UnreadableTarget",
+        // Grants DELETE, not KEY_READ: a key without subkeys needs nothing
+        // else; one with subkeys stays whole, and so does every level above.
+        {"UnreadableKeyWithSubkeys",
          BuildAroundB,
          0,
-         std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
-         {{kTarget, Refusal::kUnreadable}},
+         Joined({Entered(), {kFirstDeleted}, Unopened(), {kClosed, kFinalFailed}}),
+         {{Under(L"b"), Refusal::kUnreadable}},
          nullptr},
-        {"UndeletableLeaf", BuildLeafB, 0, std::nullopt, {{Under(L"b"), Refusal::kUndeletable}}, nullptr},
-        {"UndeletableKeyWithSubkeys", BuildAroundB, 0, std::nullopt, {{Under(L"b"), Refusal::kUndeletable}}, nullptr},
-        {"UndeletableTargetWithoutSubkeys",
-         [] { CreateKey(kTarget); },
-         0,
-         std::vector<std::string>{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed,
-                                  kFinalFailed},
-         {{kTarget, Refusal::kUndeletable}},
+        {"UnreadableLeaf", BuildLeafB, 1, ThreeLeavesDeleted(), {{Under(L"b"), Refusal::kUnreadable}}, nullptr},
+        {"UnreadableTarget", BuildAroundB, 0, Unopened(), {{kTarget, Refusal::kUnreadable}}, nullptr},
+        {"UnreadableTargetWithoutSubkeys",
+         BuildTargetOnly,
+         1,
+         TargetOnly(),
+         {{kTarget, Refusal::kUnreadable}},
          nullptr},
         // The refusal two levels down stops both levels above it.
         {"UnreadableKeyDeeperDown",
@@ -328,8 +358,57 @@ INSTANTIATE_TEST_SUITE_P(
            Keys({L"a\\x", L"a\\b\\c", L"a\\y", L"z"});
          },
          0,
-         std::nullopt,
+         Joined({Entered(), Entered(), Unopened(), {kClosed, kFinalFailed, kClosed, kFinalFailed}}),
          {{Under(L"a\\b"), Refusal::kUnreadable}},
+         nullptr},
+        // Grants KEY_READ, not DELETE: emptied, and left.
+        {"UndeletableLeaf",
+         BuildLeafB,
+         0,
+         Joined({Entered(), {kFirstDeleted}, OpenedAndLeft(), {kClosed, kFinalFailed}}),
+         {{Under(L"b"), Refusal::kUndeletable}},
+         nullptr},
+        {"UndeletableKeyWithSubkeys",
+         BuildAroundB,
+         0,
+         Joined({Entered(),
+                 {kFirstDeleted},
+                 Entered(),
+                 {kFirstDeleted, kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
+         {{Under(L"b"), Refusal::kUndeletable}},
+         nullptr},
+        {"UndeletableTarget",
+         BuildAroundB,
+         0,
+         AroundBDeleted(kFinalFailed),
+         {{kTarget, Refusal::kUndeletable}},
+         nullptr},
+        {"UndeletableTargetWithoutSubkeys",
+         BuildTargetOnly,
+         0,
+         OpenedAndLeft(),
+         {{kTarget, Refusal::kUndeletable}},
+         nullptr},
+        // Grants DELETE alone and KEY_READ alone, and refuses an open that
+        // asks for both: deleted as if it refused nothing.
+        {"DeletableAloneLeaf", BuildLeafB, 1, ThreeLeavesDeleted(), {{Under(L"b"), Refusal::kDeletableAlone}}, nullptr},
+        {"DeletableAloneKeyWithSubkeys",
+         BuildAroundB,
+         1,
+         AroundBDeleted(kFinalOk),
+         {{Under(L"b"), Refusal::kDeletableAlone}},
+         nullptr},
+        {"DeletableAloneTarget",
+         BuildAroundB,
+         1,
+         AroundBDeleted(kFinalOk),
+         {{kTarget, Refusal::kDeletableAlone}},
+         nullptr},
+        {"DeletableAloneTargetWithoutSubkeys",
+         BuildTargetOnly,
+         1,
+         TargetOnly(),
+         {{kTarget, Refusal::kDeletableAlone}},
          nullptr},
     }),
     CaseName);
@@ -369,17 +448,6 @@ void BuildDeepLinkToSentinel() {
   CreateLink(Under(L"a\\b\\s"), NativePath(kSentinel2));
 }
 
-// The lines of a level that is opened but not listed, a link that refuses
-// DELETE say, and that is left.
-std::vector<std::string> OpenedAndLeft() {
-  return {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed};
-}
-
-// BuildLinkToLeaf's tree deleted whole: "a", the link "m", "z".
-std::vector<std::string> LinkToLeafDeleted() {
-  return Joined({Entered(), {kFirstDeleted, kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}});
-}
-
 // BuildLinkOutside's tree with its link "m" left: "a" and "b" go, "z" stays.
 std::vector<std::string> LinkOutsideLeft() {
   return Joined({Entered(),
@@ -398,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
     Links, LinkTest,
     ::testing::ValuesIn(std::vector<Case>{
         {"LinkToATreeOutside", BuildLinkOutside, 1, std::nullopt, {}, nullptr},
-        {"LinkToALeafOutside", BuildLinkToLeaf, 1, LinkToLeafDeleted(), {}, nullptr},
+        {"LinkToALeafOutside", BuildLinkToLeaf, 1, ThreeLeavesDeleted(), {}, nullptr},
         {"TargetIsALink", BuildTargetLink, 1, std::vector<std::string>{kFirstDeleted}, {}, nullptr},
         {"DanglingLink", BuildDanglingLink, 1, std::nullopt, {}, nullptr},
         {"LinkBackToTheTarget", BuildLinkToTarget, 1, std::nullopt, {}, nullptr},
@@ -422,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"LinkAndItsTargetRefuseReads",
          BuildLinkToLeaf,
          1,
-         LinkToLeafDeleted(),
+         ThreeLeavesDeleted(),
          {{Under(L"m"), Refusal::kUnqueryable}, {kOutsideLeaf, Refusal::kUnqueryable}},
          nullptr},
         // Left, opened as a link and not listed: the tree behind it is not
@@ -447,7 +515,7 @@ using RaceTest = RegdelTest;
 TEST_F(RaceTest, NothingBehindTheLinkIsTouched) {
   constexpr int kRuns = 30;
   const Case cases[] = {
-      {"", BuildLinkToLeaf, 1, LinkToLeafDeleted(), {}, nullptr},
+      {"", BuildLinkToLeaf, 1, ThreeLeavesDeleted(), {}, nullptr},
       {"", BuildLinkOutside, 0, LinkOutsideLeft(), {kLinkUndeletable}, nullptr},
   };
   const Toggle toggles[] = {{Under(L"m"), kOutsideLeaf}, {Under(L"m"), kOutside}};
@@ -458,6 +526,65 @@ TEST_F(RaceTest, NothingBehindTheLinkIsTouched) {
       ASSERT_NO_FATAL_FAILURE(BuildSentinels());
     }
     Check(cases[run % 2], &toggles[run % 2]);
+  }
+}
+
+// Another process deletes a level's key with its whole tree, and creates it
+// again with one subkey, while the walk is inside it: the target itself, or
+// a key below it with siblings before and after it. The key's thousands of
+// subkeys keep the walk inside; the other process holds the walk while it
+// works, and fails the run where it did not find the walk inside with most
+// of them left. The case exists for what the walk's handle then names, a
+// key that is deleted: Wine answers a listing through it with
+// ERROR_KEY_DELETED but an NtDeleteKey through it with success, though the
+// new key stands at the path, so a last delete made through that handle
+// would report the key deleted while its replacement stays. Whatever the
+// walk does, its result must tell whether the target is gone, and nothing
+// outside the target may change.
+TEST_F(RaceTest, KeyReplacedWhileTheWalkIsInside) {
+  constexpr int kRuns = 3;
+  constexpr int kSubkeys = 3000;
+  const std::wstring replaced[] = {kTarget, Under(L"m")};
+  for (int run = 0; run < 2 * kRuns && !HasFailure(); ++run) {
+    const std::wstring& key = replaced[run % 2];
+    SCOPED_TRACE("run " + std::to_string(run) + ", replacing " + Utf8(key));
+    if (run > 0) {
+      RemoveAll();
+      ASSERT_NO_FATAL_FAILURE(BuildSentinels());
+    }
+    // Taken before the target is built, which touches nothing outside it:
+    // the reading of thousands of keys costs more than the run.
+    const std::vector<std::string> outsideBefore = Outside();
+    if (key != kTarget) {
+      ASSERT_NO_FATAL_FAILURE(Keys({L"a", L"z"}));
+    }
+    for (int i = 0; i < kSubkeys; ++i) {
+      ASSERT_NO_FATAL_FAILURE(CreateKey(key + L"\\s" + std::to_wstring(i)));
+    }
+
+    std::optional<HelperProcess> replacer;
+    const Output output =
+        RunRegdel(L"", [&](DWORD walk) { replacer.emplace(HelperMode::kReplaceKey, key, std::to_wstring(walk)); });
+    std::string report;
+    EXPECT_TRUE(replacer && replacer->Stop(report)) << "the replacing process: " << report;
+    std::printf("the replacing process: %s\n", report.c_str());
+
+    EXPECT_FALSE(output.runaway) << "the program printed without end and was stopped";
+    EXPECT_EQ(output.exitCode, 0u);
+    EXPECT_TRUE(output.badEnds.empty()) << "lines without CR LF, the first: " << output.badEnds.front();
+    std::string printed;
+    for (const std::string& line : output.lines) {
+      printed += "\n  " + line;
+    }
+    const std::vector<std::string> entered = Entered();
+    EXPECT_TRUE(output.lines.size() > entered.size() &&
+                std::equal(entered.begin(), entered.end(), output.lines.begin()))
+        << "the walk did not enter the target; it printed" << printed;
+    const bool gone = !ReadTree(kTarget);
+    EXPECT_EQ(output.lines.empty() ? std::string() : output.lines.back(), ResultLine(gone ? 1 : 0))
+        << "the result line does not tell whether the target is gone; the walk printed" << printed;
+    const std::vector<std::string> none;
+    EXPECT_EQ(Changes(outsideBefore, Outside()), none) << "what is outside the target";
   }
 }
 

@@ -8,7 +8,8 @@
 #include <set>
 #include <utility>
 
-// ntdll's key calls, which take a counted name relative to a parent handle.
+// ntdll's key calls, which take a counted name relative to a parent handle,
+// and its process holds.
 extern "C" {
 NTSTATUS NTAPI NtCreateKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes,
                            ULONG TitleIndex, PUNICODE_STRING Class, ULONG CreateOptions, PULONG Disposition);
@@ -18,6 +19,9 @@ NTSTATUS NTAPI NtOpenKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_A
 NTSTATUS NTAPI NtDeleteKey(HANDLE KeyHandle);
 NTSTATUS NTAPI NtQueryKey(HANDLE KeyHandle, int KeyInformationClass, PVOID KeyInformation, ULONG Length,
                           PULONG ResultLength);
+// Hold every thread of a process, and let them go on.
+NTSTATUS NTAPI NtSuspendProcess(HANDLE ProcessHandle);
+NTSTATUS NTAPI NtResumeProcess(HANDLE ProcessHandle);
 }
 
 namespace winetest {
@@ -259,18 +263,29 @@ LONG SetSecurity(const std::wstring& path, std::vector<BYTE> descriptor) {
 }
 
 // Deletes the key `name` below `parent` (at the root, a path) with its
-// subkeys, each reached through its parent's handle.
-void Remove(HKEY parent, const std::wstring& name, const std::wstring& path) {
+// subkeys, each reached through its parent's handle, as far as it can.
+// Returns the first failure, or nothing.
+std::string Remove(HKEY parent, const std::wstring& name, const std::wstring& path) {
   KeyHandle handle;
   const LONG status = Open(parent, name, KEY_READ | DELETE, false, handle);
   if (status == ERROR_FILE_NOT_FOUND) {
-    return;
+    return {};
   }
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot open " << Utf8(path) << " to remove it";
+  if (status != ERROR_SUCCESS) {
+    return "cannot open " + Utf8(path) + " to remove it: " + std::to_string(status);
+  }
+  std::string failed;
   for (const std::wstring& subkey : SubkeyNames(handle.get())) {
-    Remove(handle.get(), subkey, Child(path, subkey));
+    std::string failure = Remove(handle.get(), subkey, Child(path, subkey));
+    if (failed.empty()) {
+      failed = std::move(failure);
+    }
   }
-  EXPECT_EQ(NtDeleteKey(handle.get()), 0) << "cannot remove " << Utf8(path);
+  const NTSTATUS deleted = NtDeleteKey(handle.get());
+  if (deleted != 0 && failed.empty()) {
+    failed = "cannot remove " + Utf8(path) + ": status " + std::to_string(DosError(deleted));
+  }
+  return failed;
 }
 
 bool EnablePrivilege(const wchar_t* name) {
@@ -443,7 +458,8 @@ SavedSecurity Refuse(const std::wstring& path, Refusal refusal) {
   // not be deleted belongs to SYSTEM.
   const wchar_t* sddl = refusal == Refusal::kUnreadable    ? L"O:BAD:(D;;KR;;;WD)(A;;KA;;;WD)"
                         : refusal == Refusal::kUndeletable ? L"O:SYD:(D;;SD;;;WD)(A;;KA;;;WD)"
-                                                           : L"O:BAD:(D;;0x1;;;WD)(A;;KA;;;WD)";
+                        : refusal == Refusal::kUnqueryable ? L"O:BAD:(D;;0x1;;;WD)(A;;KA;;;WD)"
+                                                           : L"O:BAD:(D;;SD;;;WD)(A;;KA;;;WD)";
   const LONG status = SetSecurity(path, Descriptor(sddl));
   EXPECT_EQ(status, ERROR_SUCCESS) << "cannot restrict " << Utf8(path);
   return saved;
@@ -455,14 +471,19 @@ void Restore(const SavedSecurity& saved) {
       << "cannot restore the security of " << Utf8(saved.path) << ": " << status;
 }
 
-void RemoveTree(const std::wstring& path) { Remove(HKEY_CURRENT_USER, path, path); }
+void RemoveTree(const std::wstring& path) {
+  const std::string failed = Remove(HKEY_CURRENT_USER, path, path);
+  EXPECT_TRUE(failed.empty()) << failed;
+}
 
-Toggled ToggleLinkValue(const std::wstring& path, const std::wstring& target, HANDLE ready, HANDLE stop) {
+std::string RemoveTreeReport(const std::wstring& path) { return Remove(HKEY_CURRENT_USER, path, path); }
+
+HelperReport ToggleLinkValue(const std::wstring& path, const std::wstring& target, HANDLE ready, HANDLE stop) {
   // Bounds that no run of the walk on the small trees here comes near.
   constexpr unsigned long kMaxRounds = 200000;
   constexpr ULONGLONG kMaxMillis = 60000;
   const ULONGLONG start = GetTickCount64();
-  Toggled toggled;
+  HelperReport toggled;
   KeyHandle link;
   LONG status = OpenNoFollow(path, KEY_SET_VALUE | KEY_CREATE_LINK, link);
   if (status != ERROR_SUCCESS) {
@@ -507,6 +528,135 @@ Toggled ToggleLinkValue(const std::wstring& path, const std::wstring& target, HA
   const ULONGLONG spent = GetTickCount64() - start;
   WaitForSingleObject(stop, spent < kMaxMillis ? static_cast<DWORD>(kMaxMillis - spent) : 0);
   return toggled;
+}
+
+namespace {
+
+// The number of subkeys of the open key, or the status that refused it.
+LONG CountSubkeys(HKEY key, DWORD& count) {
+  count = 0;
+  return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr);
+}
+
+// Holds a process from construction to destruction, however the holder
+// leaves.
+class Held {
+ public:
+  explicit Held(HANDLE process) : process_(process), status_(NtSuspendProcess(process)) {}
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    if (status_ == 0) {
+      NtResumeProcess(process_);
+    }
+  }
+  NTSTATUS status() const { return status_; }
+
+ private:
+  HANDLE process_;
+  NTSTATUS status_;
+};
+
+// While the walk is held: checks that it stays inside the key, replaces the
+// key's tree and tells what the walk's handle, like the helper's own, will
+// find. `key` is the helper's handle to the old key.
+bool ReplaceWhileHeld(const std::wstring& path, HANDLE walk, HKEY key, DWORD before, std::string& report) {
+  Held held(walk);
+  if (held.status() != 0) {
+    report = "cannot hold the walk: status " + std::to_string(DosError(held.status()));
+    return false;
+  }
+  // A walk that goes on deletes hundreds of keys in this time.
+  DWORD left = 0;
+  DWORD later = 0;
+  Sleep(50);
+  LONG status = CountSubkeys(key, left);
+  Sleep(50);
+  if (status == ERROR_SUCCESS) {
+    status = CountSubkeys(key, later);
+  }
+  if (status != ERROR_SUCCESS || WaitForSingleObject(walk, 0) != WAIT_TIMEOUT) {
+    report = "the walk left the key before it was held: the count returned " + std::to_string(status) +
+             (status == ERROR_SUCCESS ? ", and the walk had ended" : "");
+    return false;
+  }
+  report = std::to_string(left) + " of " + std::to_string(before) + " subkeys were left";
+  if (later != left) {
+    report += ", then " + std::to_string(later) + ": the walk went on while held";
+    return false;
+  }
+  // One subkey left is enough to keep the walk inside; a tenth shows that
+  // it was held well inside.
+  if (left < before / 10) {
+    report += ": the walk was held too late, nearly out of the key";
+    return false;
+  }
+  const std::string failed = RemoveTreeReport(path);
+  if (!failed.empty()) {
+    report += "; " + failed;
+    return false;
+  }
+  KeyHandle gone;
+  status = OpenNoFollow(path, KEY_READ, gone);
+  if (status != ERROR_FILE_NOT_FOUND) {
+    report += "; the tree is still there after its removal: " + std::to_string(status);
+    return false;
+  }
+  KeyHandle created;
+  status = RegCreateKeyExW(HKEY_CURRENT_USER, Child(path, L"new").c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_WRITE, nullptr, created.out(), nullptr);
+  if (status != ERROR_SUCCESS) {
+    report += "; cannot create the key again: " + std::to_string(status);
+    return false;
+  }
+  wchar_t name[kNameCch];
+  DWORD size = kNameCch;
+  status = RegEnumKeyExW(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+  report += "; the tree deleted, the key created again with one subkey; a handle held over it then listed " +
+            std::to_string(status);
+  return true;
+}
+
+}  // namespace
+
+HelperReport ReplaceKeyInsideWalk(const std::wstring& path, DWORD walk, HANDLE ready) {
+  // Far beyond what the walk takes to reach a key of the trees here.
+  constexpr ULONGLONG kMaxMillis = 60000;
+  HelperReport replaced;
+  const HANDLE process = OpenProcess(PROCESS_SUSPEND_RESUME | SYNCHRONIZE, FALSE, walk);
+  KeyHandle key;
+  DWORD before = 0;
+  LONG status = OpenNoFollow(path, KEY_READ, key);
+  if (status == ERROR_SUCCESS) {
+    status = CountSubkeys(key.get(), before);
+  }
+  SetEvent(ready);
+  if (process == nullptr || status != ERROR_SUCCESS || before == 0) {
+    replaced.report = "cannot watch " + Utf8(path) + ": status " + std::to_string(status) + ", " +
+                      std::to_string(before) + " subkeys, the walk's process " + (process ? "open" : "not open");
+    if (process != nullptr) {
+      CloseHandle(process);
+    }
+    return replaced;
+  }
+  // The walk is inside once the first of the key's subkeys is gone.
+  const ULONGLONG start = GetTickCount64();
+  DWORD left = before;
+  while (status == ERROR_SUCCESS && left == before && GetTickCount64() - start < kMaxMillis &&
+         WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    status = CountSubkeys(key.get(), left);
+  }
+  if (status != ERROR_SUCCESS || left == before) {
+    replaced.report = "the walk was never seen inside " + Utf8(path) + ": the count returned " +
+                      std::to_string(status) + " with " + std::to_string(left) + " of " + std::to_string(before) +
+                      " subkeys left";
+  } else {
+    replaced.ok = ReplaceWhileHeld(path, process, key.get(), before, replaced.report);
+    replaced.report = "inside " + Utf8(path) + ": " + replaced.report;
+  }
+  CloseHandle(process);
+  return replaced;
 }
 
 }  // namespace winetest

@@ -68,6 +68,11 @@ enum class Refusal {
   // Everyone is denied KEY_QUERY_VALUE alone, on a link the link key itself:
   // the one right a link's check for its value needs.
   kUnqueryable,
+  // Owned by the Administrators group, the user's own, and Everyone is
+  // denied DELETE. Wine grants an owner DELETE whatever the DACL says, but
+  // only to an open that asks for no key right beside it: DELETE alone and
+  // KEY_READ alone are granted, DELETE and KEY_READ together refused.
+  kDeletableAlone,
 };
 
 // A key's owner and DACL as they were before a refusal.
@@ -84,19 +89,35 @@ void Restore(const SavedSecurity& saved);
 // Removes the key at `path` and everything below it, deleting links
 // themselves rather than what they point to. Absent keys are fine.
 void RemoveTree(const std::wstring& path);
+// The same for a process without the test framework: what failed, or
+// nothing. Keys that vanish meanwhile are fine.
+std::string RemoveTreeReport(const std::wstring& path);
+
+// What a process that changes the registry while regdel runs did, or why it
+// could not.
+struct HelperReport {
+  bool ok = false;
+  std::string report;
+};
 
 // Sets and deletes, in turn, the SymbolicLinkValue of the link at `path`,
 // pointing it at `target` (a native path), for another process to run
 // against. Signals `ready` after the first round; ends when `stop` is
 // signalled or after a bounded number of rounds and time, leaving the value
 // set. A link deleted meanwhile ends the toggling, not the wait for `stop`.
-// Returns what it did: "toggled N times", and what the link's deletion cut
+// Reports what it did: "toggled N times", and what the link's deletion cut
 // short, or what failed.
-struct Toggled {
-  bool ok = false;
-  std::string report;
-};
-Toggled ToggleLinkValue(const std::wstring& path, const std::wstring& target, HANDLE ready, HANDLE stop);
+HelperReport ToggleLinkValue(const std::wstring& path, const std::wstring& target, HANDLE ready, HANDLE stop);
+
+// For another process to run against regdel's walk of the key at `path`,
+// which has many subkeys without subkeys of their own: waits until the walk
+// has deleted one of them, holds the walk (process `walk`) there, checks
+// that it stays inside with most of them left, deletes the key's whole tree,
+// creates the key again with the one subkey "new", and lets the walk go on.
+// Signals `ready` once it has counted the subkeys, before the walk starts.
+// Bounded in time; reports what it found and did, or why it could not do it
+// while the walk was inside the key.
+HelperReport ReplaceKeyInsideWalk(const std::wstring& path, DWORD walk, HANDLE ready);
 
 // With NUL units shown as U+2400.
 std::string Utf8(const std::wstring& text);

@@ -1,5 +1,6 @@
 // Starts regdel.exe as a child process and captures what it prints, and
-// this program again as a process that toggles a link's value.
+// this program again as a process that toggles a link's value or replaces
+// a key while regdel runs.
 #include "tests/wine/run_regdel.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 namespace winetest {
 namespace {
 
-// About twenty times what the largest tree here makes it print (2,000
-// siblings: some 110 KB).
+// About twelve times what the largest tree here makes it print (3,000
+// siblings: some 165 KB).
 constexpr std::size_t kMaxOutput = std::size_t{2} * 1024 * 1024;
 
 std::wstring& Program() {
@@ -55,7 +56,8 @@ Output Split(const std::string& output) {
 
 // Starts `program` with its standard output on a pipe, whose read end it
 // returns with the process; the child inherits every inheritable handle.
-bool Start(const std::wstring& program, std::wstring commandLine, PROCESS_INFORMATION& process, HANDLE& readEnd) {
+bool Start(const std::wstring& program, std::wstring commandLine, DWORD flags, PROCESS_INFORMATION& process,
+           HANDLE& readEnd) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
@@ -72,8 +74,8 @@ bool Start(const std::wstring& program, std::wstring commandLine, PROCESS_INFORM
   startup.hStdInput = nullptr;
   startup.hStdOutput = writeEnd;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &process);
+  const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                      nullptr, &startup, &process);
   const DWORD startError = GetLastError();
   CloseHandle(writeEnd);
   if (!started) {
@@ -85,7 +87,7 @@ bool Start(const std::wstring& program, std::wstring commandLine, PROCESS_INFORM
   return true;
 }
 
-constexpr const char* kToggleMode = "--toggle-link";
+constexpr const char* kModes[] = {"--toggle-link", "--replace-key"};
 
 HANDLE InheritableEvent() {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -118,15 +120,19 @@ void SetProgram(const char* path) {
   HeapFree(GetProcessHeap(), 0, dos);
 }
 
-Output RunRegdel(const std::wstring& arguments) {
+Output RunRegdel(const std::wstring& arguments, const std::function<void(DWORD)>& started) {
   std::wstring commandLine = L"\"" + Program() + L"\"";
   if (!arguments.empty()) {
     commandLine += L" " + arguments;
   }
   PROCESS_INFORMATION process{};
   HANDLE readEnd = nullptr;
-  if (!Start(Program(), commandLine, process, readEnd)) {
+  if (!Start(Program(), commandLine, started ? CREATE_SUSPENDED : 0, process, readEnd)) {
     return {};
+  }
+  if (started) {
+    started(process.dwProcessId);
+    ResumeThread(process.hThread);
   }
 
   std::string output;
@@ -159,7 +165,7 @@ Output RunRegdel(const std::wstring& arguments) {
   return run;
 }
 
-LinkToggler::LinkToggler(const std::wstring& path, const std::wstring& target)
+HelperProcess::HelperProcess(HelperMode mode, const std::wstring& first, const std::wstring& second)
     : ready_(InheritableEvent()), stop_(InheritableEvent()) {
   if (ready_ == nullptr || stop_ == nullptr) {
     ADD_FAILURE() << "CreateEventW failed: " << GetLastError();
@@ -172,26 +178,26 @@ LinkToggler::LinkToggler(const std::wstring& path, const std::wstring& target)
     return;
   }
   // No argument of these holds a space or a quote.
-  const std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + Widen(kToggleMode) + L" " + path + L" " +
-                                   target + L" " + HandleText(ready_) + L" " + HandleText(stop_);
+  const std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + Widen(kModes[static_cast<int>(mode)]) + L" " +
+                                   first + L" " + second + L" " + HandleText(ready_) + L" " + HandleText(stop_);
   PROCESS_INFORMATION process{};
-  if (!Start(self, commandLine, process, output_)) {
+  if (!Start(self, commandLine, 0, process, output_)) {
     return;
   }
   CloseHandle(process.hThread);
   process_ = process.hProcess;
-  // It signals once it has toggled, or exits when it cannot.
+  // It signals once it is ready, or exits when it cannot start.
   const HANDLE either[] = {ready_, process_};
   WaitForMultipleObjects(2, either, FALSE, INFINITE);
 }
 
-bool LinkToggler::Stop(std::string& report) {
+bool HelperProcess::Stop(std::string& report) {
   if (process_ == nullptr) {
-    report = "the toggling process did not start";
+    report = "the helper process did not start";
     return false;
   }
   SetEvent(stop_);
-  // Its loop is bounded in count and time, so the output ends.
+  // Its loops are bounded in count and time, so the output ends.
   char buffer[256];
   DWORD got = 0;
   while (ReadFile(output_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
@@ -208,7 +214,7 @@ bool LinkToggler::Stop(std::string& report) {
   return exitCode == 0;
 }
 
-LinkToggler::~LinkToggler() {
+HelperProcess::~HelperProcess() {
   if (process_ != nullptr) {
     std::string ignored;
     Stop(ignored);
@@ -220,13 +226,19 @@ LinkToggler::~LinkToggler() {
   }
 }
 
-bool IsTogglerCommand(int argc, char** argv) { return argc == 6 && std::strcmp(argv[1], kToggleMode) == 0; }
+bool IsHelperCommand(int argc, char** argv) {
+  return argc == 6 && (std::strcmp(argv[1], kModes[0]) == 0 || std::strcmp(argv[1], kModes[1]) == 0);
+}
 
-int RunToggler(char** argv) {
-  const Toggled toggled = ToggleLinkValue(Widen(argv[2]), Widen(argv[3]), HandleOf(argv[4]), HandleOf(argv[5]));
-  std::printf("%s\n", toggled.report.c_str());
+int RunHelper(char** argv) {
+  const HelperReport helped =
+      std::strcmp(argv[1], kModes[0]) == 0
+          ? ToggleLinkValue(Widen(argv[2]), Widen(argv[3]), HandleOf(argv[4]), HandleOf(argv[5]))
+          : ReplaceKeyInsideWalk(Widen(argv[2]), static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)),
+                                 HandleOf(argv[4]));
+  std::printf("%s\n", helped.report.c_str());
   std::fflush(stdout);
-  return toggled.ok ? 0 : 1;
+  return helped.ok ? 0 : 1;
 }
 
 }  // namespace winetest

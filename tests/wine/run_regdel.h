@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,20 +25,33 @@ struct Output {
 // Windows path, or a Unix one that Wine maps to a drive.
 void SetProgram(const char* path);
 
-// Runs the program with `arguments` appended to its command line.
-Output RunRegdel(const std::wstring& arguments = L"");
+// Runs the program with `arguments` appended to its command line. With
+// `started`, the program is created held and `started` is called with its
+// process id before it runs its first instruction.
+Output RunRegdel(const std::wstring& arguments = L"", const std::function<void(DWORD)>& started = nullptr);
 
-// This test program in another process, toggling the value of the link at
-// `path` (under HKEY_CURRENT_USER) that points at `target`, a native path:
-// see ToggleLinkValue. Returns once it has toggled the value at least once.
-class LinkToggler {
+// What this test program does in another process while regdel runs.
+enum class HelperMode {
+  // Toggles the value of the link at the first argument (under
+  // HKEY_CURRENT_USER) that points at the second, a native path: see
+  // ToggleLinkValue.
+  kToggleLink,
+  // Replaces the key at the first argument while the walk of regdel's
+  // process, whose id is the second, is inside it: see ReplaceKeyInsideWalk.
+  kReplaceKey,
+};
+
+// This test program in another process. Returns once it is ready: it has
+// toggled the value at least once, or counted the key's subkeys.
+class HelperProcess {
  public:
-  LinkToggler(const std::wstring& path, const std::wstring& target);
-  LinkToggler(const LinkToggler&) = delete;
-  LinkToggler& operator=(const LinkToggler&) = delete;
-  ~LinkToggler();
+  HelperProcess(HelperMode mode, const std::wstring& first, const std::wstring& second);
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+  ~HelperProcess();
 
-  // Stops it and returns whether it ended well and what it reported.
+  // Tells it to stop, waits until it ends and returns whether it ended well
+  // and what it reported.
   bool Stop(std::string& report);
 
  private:
@@ -47,9 +61,9 @@ class LinkToggler {
   HANDLE process_ = nullptr;
 };
 
-// The toggling process's side: whether the command line asks for it, and
-// its run, which prints its report and returns the exit code.
-bool IsTogglerCommand(int argc, char** argv);
-int RunToggler(char** argv);
+// The helper process's side: whether the command line asks for it, and its
+// run, which prints its report and returns the exit code.
+bool IsHelperCommand(int argc, char** argv);
+int RunHelper(char** argv);
 
 }  // namespace winetest
