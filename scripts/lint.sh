@@ -1,14 +1,15 @@
 #!/bin/bash
-# Format and static analysis of every C++ source a build compiles, and the
-# run bits of the scripts: clang-format on every tracked .cpp and .h, and
-# clang-tidy on each source with the compile database of each build that
-# compiles it, the native one (build/native) and the MinGW-w64 cross build
-# (build/windows); headers are analysed where a source includes them
-# (.clang-tidy's HeaderFilterRegex). A tracked source that neither build
-# compiles fails the step, as one that no analysis sees. Configures a build
-# whose database is missing, which is all the analysis needs. A tracked
-# file that starts with #! must be executable in git. Exits non-zero on any
-# finding.
+# Format and static analysis of every C++ source a build compiles and of
+# every shell script, and the run bits of the scripts. clang-format on every
+# tracked .cpp and .h, and clang-tidy on each source with the compile
+# database of each build that compiles it, the native one (build/native)
+# and the MinGW-w64 cross build (build/windows); headers are analysed where
+# a source includes them (.clang-tidy's HeaderFilterRegex). A tracked source
+# that neither build compiles fails the step, as one that no analysis sees.
+# Configures a build whose database is missing, which is all the analysis
+# needs. ShellCheck on every tracked *.sh and every tracked file whose first
+# line runs sh or bash; a tracked file that starts with #! must be
+# executable in git. Exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -24,6 +25,15 @@ runnable=$(tracked | while IFS= read -r f; do if head -c 2 -- "$f" | grep -q '^#
 printf '%s\n' "$runnable" | xargs -r -d '\n' git ls-files -s -- |
   awk '$1 != "100755" { print "not executable in git (git update-index --chmod=+x):", $4; bad = 1 } END { exit bad }' ||
   status=1
+
+# Every shell script, known by its name or by its first line, through
+# ShellCheck.
+{
+  tracked '*.sh'
+  printf '%s\n' "$runnable" | while IFS= read -r f; do
+    if head -n 1 -- "$f" | grep -qE '^#! *(/usr)?/bin/(env +)?(ba)?sh( |$)'; then printf '%s\n' "$f"; fi
+  done
+} | sort -u | xargs -r -d '\n' shellcheck || status=1
 
 # The tracked sources that a build's database lists.
 compiled() {
