@@ -55,7 +55,7 @@ quiet ctest --preset native-coverage
 gcovr -r . build/native-coverage --filter 'regtree/' --filter 'text/' \
   --exclude-unreachable-branches --exclude-throw-branches --txt --branches --print-summary
 
-step "stack"
+step "stack of the walk, by each compiler"
 scripts/stack_usage.sh
 
 step "format and static analysis"
