@@ -2,14 +2,16 @@
 # Format and static analysis of every C++ source a build compiles and of
 # every shell script, and the run bits of the scripts. clang-format on every
 # tracked .cpp and .h, and clang-tidy on each source with the compile
-# database of each build that compiles it, the native one (build/native)
-# and the MinGW-w64 cross build (build/windows); headers are analysed where
-# a source includes them (.clang-tidy's HeaderFilterRegex). A tracked source
-# that neither build compiles fails the step, as one that no analysis sees.
-# Configures a build whose database is missing, which is all the analysis
-# needs. ShellCheck on every tracked *.sh and every tracked file whose first
-# line runs sh or bash; a tracked file that starts with #! must be
-# executable in git. Exits non-zero on any finding.
+# database of each build that compiles it: the native build with Clang
+# (build/native-clang, whose command lines are clang's own; the GCC build
+# compiles the same sources) and the MinGW-w64 cross build (build/windows);
+# headers are analysed where a source includes them (.clang-tidy's
+# HeaderFilterRegex). A tracked source that neither build compiles fails
+# the step, as one that no analysis sees. Configures a build whose database
+# is missing, which is all the analysis needs. ShellCheck on every tracked
+# *.sh and every tracked file whose first line runs sh or bash; a tracked
+# file that starts with #! must be executable in git. Exits non-zero on any
+# finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -60,7 +62,7 @@ clang_args() {
 
 all=$(tracked '*.cpp' | sort)
 seen=
-for preset in native windows; do
+for preset in native-clang windows; do
   build=build/$preset
   if [ ! -f "$build/compile_commands.json" ]; then
     cmake --preset "$preset" >/dev/null
