@@ -104,7 +104,7 @@ build_tree() { w "$bin/build_tree.exe" "$1" "$2"; }
 
 # A tree from nothing, counted: the builder makes what the runs assume.
 w "$bin/delete_tree.exe" >/dev/null
-for shape in $(printf '%s\n' $shapes $relay_shapes | sort -u); do
+for shape in $(xargs -n 1 <<<"$shapes $relay_shapes" | sort -u); do
   build_tree "$shape" 1000
   count=$(w "$bin/build_tree.exe" count | tr -d '\r')
   w "$bin/delete_tree.exe" >/dev/null
@@ -198,16 +198,16 @@ run_tool() {
   esac
 }
 
-tools="regdel regdel-unbuffered reg RegDeleteTreeW"
+tools=(regdel regdel-unbuffered reg RegDeleteTreeW)
 for keys in $sizes; do
   for shape in $shapes; do
     for sink in $sinks; do
-      if [ $sink = console ] && [[ " $console_sizes " != *" $keys "* ]]; then
+      if [ "$sink" = console ] && [[ " $console_sizes " != *" $keys "* ]]; then
         continue
       fi
       for run in $(seq 1 "$(runs_for "$keys")"); do
         # Alternate the programs, starting each round with another one.
-        set -- $tools
+        set -- "${tools[@]}"
         for _ in $(seq 2 "$run"); do set -- "${@:2}" "$1"; done
         for tool in "$@"; do
           build_tree "$shape" "$keys"

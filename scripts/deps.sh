@@ -8,8 +8,8 @@ set -euo pipefail
 run_packages=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
 test_packages=(
   "${run_packages[@]}"
-  g++ git libgtest-dev googletest libbenchmark-dev
-  valgrind gcovr clang-format clang-tidy
+  g++ clang git libgtest-dev googletest libbenchmark-dev
+  valgrind gcovr clang-format clang-tidy shellcheck
 )
 
 profile=${1:-}

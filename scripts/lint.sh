@@ -1,12 +1,17 @@
 #!/bin/bash
-# Format and static analysis of every C++ source a build compiles:
-# clang-format on every tracked .cpp and .h, and clang-tidy on each source
-# with the compile database of each build that compiles it, the native one
-# (build/native) and the MinGW-w64 cross build (build/windows); headers are
-# analysed where a source includes them (.clang-tidy's HeaderFilterRegex).
-# A tracked source that neither build compiles fails the step, as one that
-# no analysis sees. Configures a build whose database is missing, which is
-# all the analysis needs. Exits non-zero on any finding.
+# Format and static analysis of every C++ source a build compiles and of
+# every shell script, and the run bits of the scripts. clang-format on every
+# tracked .cpp and .h, and clang-tidy on each source with the compile
+# database of each build that compiles it: the native build with Clang
+# (build/native-clang, whose command lines are clang's own; the GCC build
+# compiles the same sources) and the MinGW-w64 cross build (build/windows);
+# headers are analysed where a source includes them (.clang-tidy's
+# HeaderFilterRegex). A tracked source that neither build compiles fails
+# the step, as one that no analysis sees. Configures a build whose database
+# is missing, which is all the analysis needs. ShellCheck on every tracked
+# *.sh and every tracked file whose first line runs sh or bash; a tracked
+# file that starts with #! must be executable in git. Exits non-zero on any
+# finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -15,6 +20,22 @@ status=0
 tracked() { git ls-files -- "$@" | while IFS= read -r f; do if [ -f "$f" ]; then printf '%s\n' "$f"; fi; done; }
 
 tracked '*.cpp' '*.h' | xargs clang-format --dry-run --Werror || status=1
+
+# The tracked files whose first line names a program to run them with;
+# each is tracked as executable, so that a checkout runs it as it is.
+runnable=$(tracked | while IFS= read -r f; do if head -c 2 -- "$f" | grep -q '^#!'; then printf '%s\n' "$f"; fi; done)
+printf '%s\n' "$runnable" | xargs -r -d '\n' git ls-files -s -- |
+  awk '$1 != "100755" { print "not executable in git (git update-index --chmod=+x):", $4; bad = 1 } END { exit bad }' ||
+  status=1
+
+# Every shell script, known by its name or by its first line, through
+# ShellCheck.
+{
+  tracked '*.sh'
+  printf '%s\n' "$runnable" | while IFS= read -r f; do
+    if head -n 1 -- "$f" | grep -qE '^#! *(/usr)?/bin/(env +)?(ba)?sh( |$)'; then printf '%s\n' "$f"; fi
+  done
+} | sort -u | xargs -r -d '\n' shellcheck || status=1
 
 # The tracked sources that a build's database lists.
 compiled() {
@@ -41,7 +62,7 @@ clang_args() {
 
 all=$(tracked '*.cpp' | sort)
 seen=
-for preset in native windows; do
+for preset in native-clang windows; do
   build=build/$preset
   if [ ! -f "$build/compile_commands.json" ]; then
     cmake --preset "$preset" >/dev/null
@@ -52,6 +73,7 @@ for preset in native windows; do
   # One clang-tidy per source, in parallel. Each prints its findings, at
   # once so that runs do not mix, only when it fails; the counts of warnings
   # it suppressed in code not ours are left out.
+  # shellcheck disable=SC2016 # the script is for the bash that xargs starts
   printf '%s\n' "$sources" | xargs -r -P "$(nproc)" -n 1 bash -c \
     'out=$(clang-tidy "$@" 2>&1) || { printf "%s\n" "$out" | grep -v "^[0-9]* warnings* generated\.$"; exit 1; }' \
     tidy -p "$build" --quiet "${args[@]}" || status=1

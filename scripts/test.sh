@@ -1,10 +1,11 @@
 #!/bin/bash
 # Builds everything and runs every test suite: native (with Valgrind runs),
-# the 8 GiB copy test where the memory is there, native under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build
-# under Wine; then prints the coverage and stack figures and checks
-# formatting and static analysis (scripts/lint.sh). Exits non-zero if any
-# step fails; a step kept quiet prints its whole output when it fails.
+# the 8 GiB copy test where the memory is there, native built with Clang,
+# native under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# Windows build under Wine; then prints the coverage and stack figures and
+# checks formatting, static analysis and the shell scripts
+# (scripts/lint.sh). Exits non-zero if any step fails; a step kept quiet
+# prints its whole output when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +42,9 @@ suite native
 step "native: the 8 GiB copy test (skipped where less memory is available)"
 ctest --preset native-large
 
+step "native-clang: build and test with Clang"
+suite native-clang
+
 step "native-asan: build and test under ASan and UBSan"
 suite native-asan
 
@@ -55,10 +59,10 @@ quiet ctest --preset native-coverage
 gcovr -r . build/native-coverage --filter 'regtree/' --filter 'text/' \
   --exclude-unreachable-branches --exclude-throw-branches --txt --branches --print-summary
 
-step "stack"
+step "stack of the walk, by each compiler"
 scripts/stack_usage.sh
 
-step "format and static analysis"
+step "format, static analysis and shell scripts"
 scripts/lint.sh
 
 step "all suites passed"

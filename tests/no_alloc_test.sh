@@ -7,6 +7,7 @@ set -u
 check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck disable=SC2016 # "$2" is the stand-in's own argument
 printf '#!/bin/sh\ncat "$2"\n' >"$work/nm"
 chmod +x "$work/nm"
 status=0

@@ -30,11 +30,13 @@ if [ -z "$leaf" ]; then
   fail "no manifest resource (type 24, ID 1)"
   manifest=
 else
+  # shellcheck disable=SC2086 # two numbers, split on purpose
   set -- $leaf
   addr=$(($1))
   size=$(($2))
   # Columns of "objdump -h": index, name, size, VMA, LMA, file offset.
   section=$("$objdump" -h "$exe" | awk '$2 == ".rsrc" { print $4, $6 }')
+  # shellcheck disable=SC2086 # two numbers, split on purpose
   set -- $section
   offset=$((0x$2 + addr - (0x$1 - $(printf '%s\n' "$headers" | awk '/^ImageBase/ { print "0x" $2 }'))))
   manifest=$(dd if="$exe" bs=1 skip="$offset" count="$size" 2>/dev/null | tr -d '\r')
