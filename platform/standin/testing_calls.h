@@ -1,7 +1,8 @@
 // Test-only: watching the stand-in's registry calls and the console. Numbers
 // every call, runs hooks before and after it, makes matching calls fail,
-// records the trace and captures what wprintf writes. Linked only into tests
-// and benchmarks, through the seam that programs leave empty.
+// records the trace and captures what wprintf writes: the observer behind
+// the seam's gate and console, which programs leave empty. Linked only into
+// tests and benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,16 @@
 #include "platform/standin/seam.h"
 
 namespace standin {
+
+// A registry call as the observer records it: the stand-in's description,
+// and what the observer alone knows of it.
+struct Call : CallDescription {
+  std::uint64_t number = 0;  // 1 for the first call since the last reset
+  // What the call returned: an NTSTATUS for DeleteKey, a registry status
+  // otherwise. Not known yet to a before-call hook.
+  LONG status = ERROR_SUCCESS;
+  bool injected = false;  // the status came from a fault, not from the call's own work
+};
 
 // The platform's name for the function behind each operation.
 const char* OpName(Op op);
@@ -41,8 +52,9 @@ struct Fault {
 
 using CallHook = std::function<void(const Call&)>;
 
-// Clears the call count, trace, faults, hooks and capture, turns tracing off
-// and puts the gate in place.
+// Clears the call count, trace, faults, hooks and capture and turns tracing
+// off. The gate is in place from before main on, so that a test program's
+// every call is numbered.
 void ResetCalls();
 
 void AddFault(const Fault& fault);
