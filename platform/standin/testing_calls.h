@@ -35,19 +35,46 @@ const char* OpName(Op op);
 // operation is `op`, it names `path` (compared case-insensitively), it asks
 // for or holds at least the rights in `access` (each: any if unset) and its
 // number is at least `fromCall`. A `once` fault fires on its first match
-// only.
+// only. Built by name, each step narrowing the one before:
+//   Fault::On(Op::DeleteKey).At(path).Returning(STATUS_ACCESS_DENIED).Once()
 struct Fault {
-  Fault() = default;
-  Fault(std::optional<Op> op_, std::optional<std::u16string> path_, std::uint64_t fromCall_, bool once_, LONG status_,
-        std::optional<REGSAM> access_ = std::nullopt)
-      : op(op_), path(std::move(path_)), fromCall(fromCall_), once(once_), status(status_), access(access_) {}
-
   std::optional<Op> op;
   std::optional<std::u16string> path;
   std::uint64_t fromCall = 0;
   bool once = false;
   LONG status = ERROR_ACCESS_DENIED;
   std::optional<REGSAM> access;
+
+  static Fault On(Op op) {
+    Fault fault;
+    fault.op = op;
+    return fault;
+  }
+  Fault At(std::u16string key) const {
+    Fault fault = *this;
+    fault.path = std::move(key);
+    return fault;
+  }
+  Fault WithAccess(REGSAM rights) const {
+    Fault fault = *this;
+    fault.access = rights;
+    return fault;
+  }
+  Fault FromCall(std::uint64_t number) const {
+    Fault fault = *this;
+    fault.fromCall = number;
+    return fault;
+  }
+  Fault Once() const {
+    Fault fault = *this;
+    fault.once = true;
+    return fault;
+  }
+  Fault Returning(LONG answer) const {
+    Fault fault = *this;
+    fault.status = answer;
+    return fault;
+  }
 };
 
 using CallHook = std::function<void(const Call&)>;
