@@ -1,4 +1,4 @@
-// The one seam between the product and the operating system: Windows-shaped
+// The product's one way to the operating system: Windows-shaped
 // types, constants and functions. On Windows they are the platform's own;
 // elsewhere they come from the in-process stand-in.
 #pragma once

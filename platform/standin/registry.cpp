@@ -1,6 +1,6 @@
 // The stand-in registry: keys in memory under HKEY_CURRENT_USER, a handle
 // table, and the registry functions the product calls. Each call is
-// described to the seam's gate when a test has installed one, which may
+// described to the seam's gate where a test program installed one, which may
 // answer it instead of letting it run.
 #include <cstddef>
 #include <cstdint>
@@ -84,7 +84,7 @@ Target Locate(HKEY hKey, LPCWSTR lpSubKey) {
 }
 
 // A call on a handle names the key the handle was opened on.
-void DescribeHandleCall(Call& call, Op op, HKEY hKey) {
+void DescribeHandleCall(CallDescription& call, Op op, HKEY hKey) {
   call.op = op;
   if (Handle* h = FindHandle(hKey)) {
     call.root = h->root;
@@ -93,12 +93,12 @@ void DescribeHandleCall(Call& call, Op op, HKEY hKey) {
   }
 }
 
-// Runs the call's own work, through the gate where a test installed one.
-// The call is described only then, so that programs pay nothing for it.
-template <typename Describe, typename Body>
-LONG Carry(const Describe& describe, const Body& body) {
+// Runs the call's own work, through the gate where a test program installed
+// one. The call is described only then, so that programs pay nothing for it.
+template <typename Describer, typename Body>
+LONG ThroughGate(const Describer& describe, const Body& body) {
   const Gate gate = TheSeam().gate;
-  Call call;
+  CallDescription call;
   if (gate == nullptr) {
     return body(call);
   }
@@ -160,19 +160,19 @@ bool DeleteNode(const std::shared_ptr<Node>& node) {
 }  // namespace standin::detail
 
 using namespace standin::detail;
-using standin::Call;
+using standin::CallDescription;
 using standin::Op;
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, HKEY* phkResult) {
   const Target t = Locate(hKey, lpSubKey);
-  const auto describe = [&](Call& call) {
+  const auto describe = [&](CallDescription& call) {
     call.op = Op::OpenKey;
     call.root = t.root;
     call.path = t.path;
     call.options = ulOptions;
     call.access = samDesired;
   };
-  return Carry(describe, [&](Call&) -> LONG {
+  return ThroughGate(describe, [&](CallDescription&) -> LONG {
     if (phkResult == nullptr) {
       return ERROR_INVALID_PARAMETER;
     }
@@ -203,11 +203,11 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
 
 LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved, LPWSTR lpClass,
                    DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
-  const auto describe = [&](Call& call) {
+  const auto describe = [&](CallDescription& call) {
     DescribeHandleCall(call, Op::EnumKey, hKey);
     call.index = dwIndex;
   };
-  return Carry(describe, [&](Call& call) -> LONG {
+  return ThroughGate(describe, [&](CallDescription& call) -> LONG {
     Handle* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
@@ -247,11 +247,11 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DW
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
-  const auto describe = [&](Call& call) {
+  const auto describe = [&](CallDescription& call) {
     DescribeHandleCall(call, Op::QueryValue, hKey);
     call.name = lpValueName != nullptr ? lpValueName : u"";
   };
-  return Carry(describe, [&](Call&) -> LONG {
+  return ThroughGate(describe, [&](CallDescription&) -> LONG {
     Handle* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
@@ -285,8 +285,8 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* 
 }
 
 LONG RegCloseKey(HKEY hKey) {
-  const auto describe = [&](Call& call) { DescribeHandleCall(call, Op::CloseKey, hKey); };
-  return Carry(describe, [&](Call&) -> LONG {
+  const auto describe = [&](CallDescription& call) { DescribeHandleCall(call, Op::CloseKey, hKey); };
+  return ThroughGate(describe, [&](CallDescription&) -> LONG {
     if (IsPredefined(hKey)) {
       return ERROR_SUCCESS;
     }
@@ -304,8 +304,8 @@ LONG RegCloseKey(HKEY hKey) {
 
 NTSTATUS NtDeleteKey(HANDLE KeyHandle) {
   const auto hKey = static_cast<HKEY>(KeyHandle);
-  const auto describe = [&](Call& call) { DescribeHandleCall(call, Op::DeleteKey, hKey); };
-  return Carry(describe, [&](Call&) -> LONG {
+  const auto describe = [&](CallDescription& call) { DescribeHandleCall(call, Op::DeleteKey, hKey); };
+  return ThroughGate(describe, [&](CallDescription&) -> LONG {
     // A predefined root is no handle of an opened key.
     Handle* h = FindHandle(hKey);
     if (h == nullptr) {

@@ -1,6 +1,8 @@
-// Internal state of the stand-in registry, shared by its implementation and
-// its test-only tree builder. Not for product code. Calls reach the test-only
-// part through the seam (seam.h) alone.
+// Internal state of the stand-in registry and its path helpers, shared by
+// its implementation and its test-only part: the tree builder works on the
+// keys, the faults compare paths with the helpers. Not for product code.
+// Calls and console output reach the test-only part through the seam
+// (seam.h).
 #pragma once
 
 #include <cstddef>

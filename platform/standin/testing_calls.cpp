@@ -1,6 +1,6 @@
-// The gate behind the seam: numbers every call, runs the hooks, applies the
-// faults and records the trace; and the console capture. None of it is in
-// the library that programs link.
+// The observer behind the seam: its gate numbers every call, runs the
+// hooks, applies the faults and records the trace; its console captures what
+// wprintf writes. None of it is in the library that programs link.
 #include "platform/standin/testing_calls.h"
 
 #include <algorithm>
@@ -40,8 +40,10 @@ bool Matches(const Fault& fault, const Call& call) {
   return call.number >= fault.fromCall;
 }
 
-LONG Observe(Call& call, const CallBody& body) {
+LONG Observe(CallDescription& described, const CallBody& body) {
   Observer& o = TheObserver();
+  Call call;
+  static_cast<CallDescription&>(call) = std::move(described);
   call.number = ++o.calls;
   if (o.before) {
     o.before(call);
@@ -66,7 +68,7 @@ LONG Observe(Call& call, const CallBody& body) {
   return call.status;
 }
 
-// In place before main, so that a test program's every call is numbered.
+// In place before main, and for good: the one installation of the gate.
 [[maybe_unused]] const bool kGateInstalled = [] {
   TheSeam().gate = &Observe;
   return true;
@@ -91,7 +93,6 @@ const char* OpName(Op op) {
 }
 
 void ResetCalls() {
-  TheSeam().gate = &Observe;
   TheSeam().console = nullptr;
   TheObserver() = Observer();
 }

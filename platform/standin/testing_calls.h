@@ -1,7 +1,8 @@
 // Test-only: watching the stand-in's registry calls and the console. Numbers
 // every call, runs hooks before and after it, makes matching calls fail,
-// records the trace and captures what wprintf writes. Linked only into tests
-// and benchmarks, through the seam that programs leave empty.
+// records the trace and captures what wprintf writes: the observer behind
+// the seam's gate and console, which programs leave empty. Linked only into
+// tests and benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,16 @@
 
 namespace standin {
 
+// A registry call as the observer records it: the stand-in's description,
+// and what the observer alone knows of it.
+struct Call : CallDescription {
+  std::uint64_t number = 0;  // 1 for the first call since the last reset
+  // What the call returned: an NTSTATUS for DeleteKey, a registry status
+  // otherwise. Not known yet to a before-call hook.
+  LONG status = ERROR_SUCCESS;
+  bool injected = false;  // the status came from a fault, not from the call's own work
+};
+
 // The platform's name for the function behind each operation.
 const char* OpName(Op op);
 
@@ -24,25 +35,53 @@ const char* OpName(Op op);
 // operation is `op`, it names `path` (compared case-insensitively), it asks
 // for or holds at least the rights in `access` (each: any if unset) and its
 // number is at least `fromCall`. A `once` fault fires on its first match
-// only.
+// only. Built by name, each step narrowing the one before:
+//   Fault::On(Op::DeleteKey).At(path).Returning(STATUS_ACCESS_DENIED).Once()
 struct Fault {
-  Fault() = default;
-  Fault(std::optional<Op> op_, std::optional<std::u16string> path_, std::uint64_t fromCall_, bool once_, LONG status_,
-        std::optional<REGSAM> access_ = std::nullopt)
-      : op(op_), path(std::move(path_)), fromCall(fromCall_), once(once_), status(status_), access(access_) {}
-
   std::optional<Op> op;
   std::optional<std::u16string> path;
   std::uint64_t fromCall = 0;
   bool once = false;
   LONG status = ERROR_ACCESS_DENIED;
   std::optional<REGSAM> access;
+
+  static Fault On(Op op) {
+    Fault fault;
+    fault.op = op;
+    return fault;
+  }
+  Fault At(std::u16string key) const {
+    Fault fault = *this;
+    fault.path = std::move(key);
+    return fault;
+  }
+  Fault WithAccess(REGSAM rights) const {
+    Fault fault = *this;
+    fault.access = rights;
+    return fault;
+  }
+  Fault FromCall(std::uint64_t number) const {
+    Fault fault = *this;
+    fault.fromCall = number;
+    return fault;
+  }
+  Fault Once() const {
+    Fault fault = *this;
+    fault.once = true;
+    return fault;
+  }
+  Fault Returning(LONG answer) const {
+    Fault fault = *this;
+    fault.status = answer;
+    return fault;
+  }
 };
 
 using CallHook = std::function<void(const Call&)>;
 
-// Clears the call count, trace, faults, hooks and capture, turns tracing off
-// and puts the gate in place.
+// Clears the call count, trace, faults, hooks and capture and turns tracing
+// off. The gate is in place from before main on, so that a test program's
+// every call is numbered.
 void ResetCalls();
 
 void AddFault(const Fault& fault);

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/faults/checks.h"
-#include "tests/faults/recorded_run.h"
 #include "tests/faults/report.h"
+#include "tests/faults/tree_plan.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
 #include "tests/support/standin_harness.h"
@@ -19,14 +20,10 @@ namespace faulttest {
 namespace {
 
 using standin::Call;
-using standin::Fault;
-using standin::Op;
-using support::kTarget;
-using support::Under;
 
 // "a" goes, "b\c" is refused; the refusal climbs through "b" and the target.
-const TreePlan kTree{{Under(u"a"), Under(u"b\\c")}, {}, {}, {}, {}};
-const Fault kRefused{Op::DeleteKey, Under(u"b\\c"), 0, false, STATUS_ACCESS_DENIED};
+const TreePlan kTree = TreePlan().Keys({Under(u"a"), Under(u"b\\c")});
+const Fault kRefused = Fault::On(Op::DeleteKey).At(Under(u"b\\c")).Returning(STATUS_ACCESS_DENIED);
 
 std::size_t FindLine(const WalkRun& run, const std::string& line) {
   return static_cast<std::size_t>(std::find(run.lines.begin(), run.lines.end(), line) - run.lines.begin());
@@ -82,10 +79,13 @@ const Mutation kMutations[] = {
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, kTarget)].status = ERROR_FILE_NOT_FOUND; }},
     {"a key listed although it may be a link", Rule::Lines,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::QueryValue, kTarget)].status = ERROR_SUCCESS; }},
-    {"a call below a link", Rule::Outside, [](WalkRun&, World& world) { world.links.push_back(Under(u"b")); }},
+    {"a call below a link", Rule::Outside,
+     [](WalkRun&, World& world) {
+       world.plan.links.push_back({Under(u"b"), kOutsideTree});
+     }},
     {"a link opened as what it points at", Rule::Outside,
      [](WalkRun& run, World& world) {
-       world.links.push_back(Under(u"a"));
+       world.plan.links.push_back({Under(u"a"), kOutsideTree});
        run.trace[FindCall(run, Op::OpenKey, Under(u"a"))].options = 0;
      }},
     {"a delete through a handle opened for reading", Rule::Lines,
@@ -94,7 +94,7 @@ const Mutation kMutations[] = {
      [](WalkRun& run, World&) { run.outsideBefore.push_back(u"Software\\Gone"); }},
     {"a key outside changed, and a link made where the walk made no call below it", Rule::Outside,
      [](WalkRun& run, World& world) {
-       world.madeLinks.push_back({Under(u"elsewhere"), 1, true});
+       world.madeLinks.push_back(MadeAboveCalledKey({Under(u"elsewhere"), kOutsideTree}, 1));
        run.outsideBefore.push_back(u"Software\\Gone");
      }},
     {"a call on a name no enumeration gave", Rule::Naming,
@@ -114,12 +114,19 @@ const Mutation kMutations[] = {
     {"a walk that did not end", Rule::Terminates, [](WalkRun& run, World&) { run.finished = false; }},
 };
 
+// Each test mutates one real run, which must first have ended and kept the
+// rules: a mutation of a broken run tells nothing, and a short one has no
+// line or call to mutate.
 class Checker : public ::testing::TestWithParam<Mutation> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Build(kTree, world_));
     standin::AddFault(kRefused);
-    run_ = Execute(world_, Entry::Program, support::BudgetFor(8));
+    run_ = support::RunWalk(Entry::Program, world_.target.c_str(), support::BudgetForRegistry());
+    ASSERT_TRUE(run_.finished) << support::StoppedText(run_);
+    const auto problems = Check(world_, run_);
+    ASSERT_TRUE(problems.empty()) << "the run to mutate breaks the rules:\n" << ProblemsText(problems);
+    ASSERT_EQ(run_.result, FALSE);
   }
   void TearDown() override { standin::Reset(); }
 
@@ -128,8 +135,9 @@ class Checker : public ::testing::TestWithParam<Mutation> {
 };
 
 TEST_F(Checker, RealRunPasses) {
+  EXPECT_TRUE(run_.finished);
   EXPECT_EQ(run_.result, FALSE);
-  EXPECT_TRUE(Check(world_, run_).empty()) << Describe(Check(world_, run_));
+  EXPECT_TRUE(Check(world_, run_).empty()) << ProblemsText(Check(world_, run_));
 }
 
 TEST_P(Checker, CatchesTheBrokenRule) {
@@ -140,7 +148,7 @@ TEST_P(Checker, CatchesTheBrokenRule) {
   EXPECT_TRUE(
       std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.rule == GetParam().caught; }))
       << "expected a problem of rule " << RuleName(GetParam().caught) << ", got:\n"
-      << Describe(problems);
+      << ProblemsText(problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutations, Checker, ::testing::ValuesIn(kMutations),
@@ -155,14 +163,19 @@ TEST(CheckerBudget, WalkThatNeverEndsIsStopped) {
   ASSERT_TRUE(Build(kTree, world));
   world.concurrent = true;
   int added = 0;
-  const WalkRun run = Execute(world, Entry::Worker, support::BudgetFor(8), nullptr, [&](const Call& call) {
-    if (call.op == Op::DeleteKey && call.status == STATUS_SUCCESS) {
-      standin::CreateKey(HKEY_CURRENT_USER, Under(u"k" + std::u16string(1, static_cast<char16_t>(u'0' + added % 10)) +
-                                                  std::u16string(1, static_cast<char16_t>(u'0' + added / 10 % 10))));
-      ++added;
-    }
-  });
+  const WalkRun run = support::RunWalk(
+      Entry::Worker, world.target.c_str(), support::BudgetForRegistry(), nullptr, [&](const Call& call) {
+        if (call.op == Op::DeleteKey && call.status == STATUS_SUCCESS) {
+          standin::CreateKey(HKEY_CURRENT_USER,
+                             Under(u"k" + std::u16string(1, static_cast<char16_t>(u'0' + added % 10)) +
+                                   std::u16string(1, static_cast<char16_t>(u'0' + added / 10 % 10))));
+          ++added;
+        }
+      });
   EXPECT_FALSE(run.finished);
+  // What it did up to there stays for the report.
+  EXPECT_EQ(run.trace.size(), run.budget);
+  EXPECT_FALSE(run.lines.empty());
   const auto problems = Check(world, run);
   ASSERT_EQ(problems.size(), 1U);
   EXPECT_EQ(problems[0].rule, Rule::Terminates);
@@ -172,8 +185,7 @@ TEST(CheckerBudget, WalkThatNeverEndsIsStopped) {
 TEST(CheckerModel, ChainsReachableAndNotAsTheBufferAllows) {
   // Levels up to 250 below the target can enter a one-character child, so a
   // chain 251 deep goes whole and one 252 deep not at all.
-  World world;
-  world.target = kTarget;
+  const World world;
   for (const int depth : {251, 252}) {
     std::vector<std::u16string> tree;
     std::u16string path = kTarget;
@@ -181,9 +193,9 @@ TEST(CheckerModel, ChainsReachableAndNotAsTheBufferAllows) {
       path += u"\\c";
       tree.push_back(path);
     }
-    const FaultFreeRun model = ModelRunOn(world, true, tree);
-    EXPECT_EQ(model.targetLeft, depth != 251) << depth;
-    EXPECT_EQ(model.left.size(), depth == 251 ? 0U : tree.size()) << depth;
+    const auto left = PredictLeft(world, tree);
+    EXPECT_EQ(left.has_value(), depth != 251) << depth;
+    EXPECT_EQ(left.value_or(std::vector<std::u16string>{}).size(), depth == 251 ? 0U : tree.size()) << depth;
   }
 }
 
@@ -199,7 +211,7 @@ TEST(CheckerModel, KeysTheWalkMayNotTouchStopTheirParentsLoop) {
   const Row rows[] = {
       {"link value on a key with a subkey",
        m,
-       [](World& w, const std::u16string& k) { w.linkValued = {k}; },
+       [](World& w, const std::u16string& k) { w.plan.linkValued = {k}; },
        {m, m + u"\\inner"}},
       {"name holding NUL",
        Under(u"m" + nul + u"x"),
@@ -207,29 +219,29 @@ TEST(CheckerModel, KeysTheWalkMayNotTouchStopTheirParentsLoop) {
        {Under(u"m" + nul + u"x"), Under(u"m" + nul + u"x") + u"\\inner"}},
       {"unreadable key with a subkey",
        m,
-       [](World& w, const std::u16string& k) { w.unreadable = {k}; },
+       [](World& w, const std::u16string& k) { w.plan.unreadable = {k}; },
        {m, m + u"\\inner"}},
       // Its subkey goes; the key itself stays.
-      {"undeletable key", m, [](World& w, const std::u16string& k) { w.undeletable = {k}; }, {m}},
+      {"undeletable key", m, [](World& w, const std::u16string& k) { w.plan.undeletable = {k}; }, {m}},
   };
   for (const Row& row : rows) {
     World world;
-    world.target = kTarget;
     row.know(world, row.stop);
     const std::vector<std::u16string> tree = {Under(u"a"), row.stop, row.stop + u"\\inner", Under(u"z")};
     std::vector<std::u16string> left = row.left;
     left.push_back(Under(u"z"));
-    EXPECT_EQ(ModelRunOn(world, true, tree).left, left) << row.what;
+    EXPECT_EQ(PredictLeft(world, tree), left) << row.what;
   }
-  // Keys that need no reading or listing go: an unreadable leaf, a leaf
-  // that carries the link value, a link.
+  // Keys that need no reading or listing go, and the target after them: an
+  // unreadable leaf, a leaf that carries the link value, a link.
   for (const auto know :
-       {+[](World& w) { w.unreadable = {Under(u"m")}; }, +[](World& w) { w.linkValued = {Under(u"m")}; },
-        +[](World& w) { w.links = {Under(u"m")}; }}) {
+       {+[](World& w) { w.plan.unreadable = {Under(u"m")}; }, +[](World& w) { w.plan.linkValued = {Under(u"m")}; },
+        +[](World& w) {
+          w.plan.links = {{Under(u"m"), kOutsideTree}};
+        }}) {
     World world;
-    world.target = kTarget;
     know(world);
-    EXPECT_TRUE(ModelRunOn(world, true, {Under(u"a"), Under(u"m"), Under(u"z")}).left.empty());
+    EXPECT_EQ(PredictLeft(world, {Under(u"a"), Under(u"m"), Under(u"z")}), std::nullopt);
   }
 }
 

@@ -1,5 +1,5 @@
 // The checks of a run's calls and of the state it leaves, and the walker's
-// prediction for fault-free runs.
+// prediction of what fault-free runs leave.
 #include "tests/faults/checks.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "tests/faults/report.h"
 #include "tests/support/paths.h"
 #include "tests/support/standin_harness.h"
 #include "tests/support/walker.h"
@@ -18,7 +17,7 @@ namespace faulttest {
 namespace {
 
 using standin::Call;
-using standin::Op;
+using support::CallText;
 using support::Utf8;
 
 constexpr char16_t kSeparator = u'\\';
@@ -35,10 +34,10 @@ bool ReachesBehind(const std::u16string& link, const Call& call) {
 }
 
 bool ReachesBehindAnyLink(const World& world, const Call& call) {
-  return std::any_of(world.links.begin(), world.links.end(),
-                     [&](const std::u16string& link) { return ReachesBehind(link, call); }) ||
+  return std::any_of(world.plan.links.begin(), world.plan.links.end(),
+                     [&](const LinkPlan& link) { return ReachesBehind(link.path, call); }) ||
          std::any_of(world.madeLinks.begin(), world.madeLinks.end(), [&](const World::MadeLink& made) {
-           return !made.aboveCall && call.number >= made.fromCall && ReachesBehind(made.path, call);
+           return !made.aboveCall && call.number >= made.fromCall && ReachesBehind(made.link.path, call);
          });
 }
 
@@ -47,7 +46,7 @@ bool ReachesBehindAnyLink(const World& world, const Call& call) {
 bool WentBelowLinkMadeOnItsPath(const World& world, const WalkRun& run) {
   return std::any_of(run.trace.begin(), run.trace.end(), [&](const Call& call) {
     return std::any_of(world.madeLinks.begin(), world.madeLinks.end(), [&](const World::MadeLink& made) {
-      return made.aboveCall && call.number >= made.fromCall && support::Below(call.path, made.path);
+      return made.aboveCall && call.number >= made.fromCall && support::Below(call.path, made.link.path);
     });
   });
 }
@@ -74,9 +73,9 @@ struct Shape {
 support::ModelKey ModelOf(const World& world, const Shape& shape, const std::u16string& path) {
   support::ModelKey key;
   key.name = path.substr(path.rfind(kSeparator) + 1);
-  key.linkValue = Contains(world.links, path) || Contains(world.linkValued, path);
-  key.refusesReads = Contains(world.unreadable, path);
-  key.refusesDelete = Contains(world.undeletable, path);
+  key.linkValue = world.CarriesLinkValue(path);
+  key.refusesReads = world.RefusesReads(path);
+  key.refusesDelete = world.RefusesDelete(path);
   for (const auto& child : shape.children.at(path)) {
     key.children.push_back(ModelOf(world, shape, child));
   }
@@ -87,7 +86,6 @@ support::ModelKey ModelOf(const World& world, const Shape& shape, const std::u16
 
 std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
   std::vector<Problem> problems;
-  std::unordered_set<std::u16string> named = {world.target};
   for (const auto& call : run.trace) {
     if (call.root != HKEY_CURRENT_USER || !support::AtOrBelow(call.path, world.target)) {
       problems.push_back({Rule::Naming, "a call outside the target's tree: " + CallText(call)});
@@ -95,12 +93,9 @@ std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
     if (ReachesBehindAnyLink(world, call)) {
       problems.push_back({Rule::Outside, "a call that reaches behind a link: " + CallText(call)});
     }
-    if (named.count(call.path) == 0) {
-      problems.push_back({Rule::Naming, "names neither the target nor a listed key: " + CallText(call)});
-    }
-    if (call.op == Op::EnumKey && call.status == ERROR_SUCCESS && support::UsableName(call.name)) {
-      named.insert(support::Join(call.path, call.name));
-    }
+  }
+  for (const auto& call : support::CallsOnUnlistedKeys(world.target, run.trace)) {
+    problems.push_back({Rule::Naming, "names neither the target nor a listed key: " + CallText(call)});
   }
 
   // Post-order: no key is deleted below one deleted earlier; and, with
@@ -201,7 +196,7 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
 
 std::vector<Problem> Check(const World& world, const WalkRun& run) {
   if (!run.finished) {
-    return {{Rule::Terminates, "no end within " + std::to_string(run.trace.size()) + " calls"}};
+    return {{Rule::Terminates, support::StoppedText(run)}};
   }
   std::vector<Problem> problems = CheckLines(world, run);
   Append(problems, CheckCalls(world, run));
@@ -209,18 +204,13 @@ std::vector<Problem> Check(const World& world, const WalkRun& run) {
   return problems;
 }
 
-FaultFreeRun ModelRunOn(const World& world, bool targetExists, const std::vector<std::u16string>& tree) {
-  std::optional<support::ModelKey> target;
-  if (targetExists) {
-    target = ModelOf(world, Shape(world.target, tree), world.target);
+std::optional<std::vector<std::u16string>> PredictLeft(const World& world, const std::vector<std::u16string>& tree) {
+  const support::ModelRun predicted =
+      support::PredictWalk(ModelOf(world, Shape(world.target, tree), world.target), world.target);
+  if (!predicted.left) {
+    return std::nullopt;
   }
-  const auto model = support::PredictWalk(target, world.target);
-  FaultFreeRun out;
-  out.targetLeft = model.left.has_value();
-  if (model.left) {
-    out.left = support::PathsBelow(*model.left, world.target);
-  }
-  return out;
+  return support::PathsBelow(*predicted.left, world.target);
 }
 
 }  // namespace faulttest

@@ -4,11 +4,12 @@
 // with recorded output.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/standin/testing.h"
-#include "tests/faults/recorded_run.h"
+#include "tests/faults/tree_plan.h"
 
 namespace faulttest {
 
@@ -51,15 +52,11 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run);
 // and the walk made calls below it; nothing else excuses a problem.
 std::vector<Problem> Check(const World& world, const WalkRun& run);
 
-struct FaultFreeRun {
-  bool targetLeft = false;
-  std::vector<std::u16string> left;  // below the target, as ListTree gives it
-};
-
-// What a fault-free walk leaves of the target's tree, by the walker on a
-// model of it: the keys it cannot reach past a name no path carries, a path
+// What a fault-free walk leaves below the target, by the walker on a model
+// of the tree: the keys it cannot reach past a name no path carries, a path
 // too long for the buffer, a key it will not list or a key that refuses it,
-// and their ancestors. `tree` is as ListTree gives it.
-FaultFreeRun ModelRunOn(const World& world, bool targetExists, const std::vector<std::u16string>& tree);
+// and their ancestors; nothing where the target goes too. `tree` is below
+// the target, which exists, as ListTree gives it.
+std::optional<std::vector<std::u16string>> PredictLeft(const World& world, const std::vector<std::u16string>& tree);
 
 }  // namespace faulttest

@@ -22,11 +22,9 @@ namespace faulttest {
 namespace {
 
 using standin::Call;
-using standin::Op;
-using support::kTarget;
-using support::Under;
+using support::When;
 
-const TreePlan kTree{{Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h")}, {}, {}, {}, {}};
+const TreePlan kTree = TreePlan().Keys({Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h")});
 
 // Outside, the names found below the tree's inner keys: a path that runs
 // through a link to it names keys that are there.
@@ -38,7 +36,7 @@ const std::u16string kMirrorKeys[] = {kMirror + u"\\c", kMirror + u"\\d\\e", kMi
 // a link on the walk's path.
 struct Actor {
   const char* name;
-  bool after;  // after the call instead of before it
+  When when;
   std::function<bool(const Call& call, World& world)> act;
 };
 
@@ -66,57 +64,60 @@ std::u16string ParentBelowTarget(const Call& call) {
   return support::Below(parent, kTarget) ? parent : std::u16string();
 }
 
-bool ReplaceByLink(const std::u16string& path, const std::u16string& to) {
-  return standin::RemoveTree(HKEY_CURRENT_USER, path) &&
-         standin::CreateLink(HKEY_CURRENT_USER, path, HKEY_CURRENT_USER, to);
+bool ReplaceByLink(const LinkPlan& link) {
+  return standin::RemoveTree(HKEY_CURRENT_USER, link.path) &&
+         standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to);
 }
 
 const Actor kActors[] = {
-    {"removes the key the call names", false,
+    {"removes the key the call names", When::kBeforeTheCall,
      [](const Call& call, World&) {
        return call.path != kTarget && standin::RemoveTree(HKEY_CURRENT_USER, call.path);
      }},
-    {"adds keys under the key the call names", false,
+    {"adds keys under the key the call names", When::kBeforeTheCall,
      [](const Call& call, World&) {
        return standin::KeyExists(HKEY_CURRENT_USER, call.path) &&
               standin::CreateKey(HKEY_CURRENT_USER, call.path + u"\\late\\later");
      }},
-    {"puts back the key just deleted", true,
+    {"puts back the key just deleted", When::kAfterIt,
      [](const Call& call, World&) {
        return DeletedBelowTarget(call) && standin::CreateKey(HKEY_CURRENT_USER, call.path);
      }},
-    {"puts back the key just deleted, in other case", true,
+    {"puts back the key just deleted, in other case", When::kAfterIt,
      [](const Call& call, World&) {
        const std::size_t cut = call.path.rfind(u'\\');
        return DeletedBelowTarget(call) &&
               standin::CreateKey(HKEY_CURRENT_USER,
                                  call.path.substr(0, cut + 1) + FlippedCase(call.path.substr(cut + 1)));
      }},
-    {"removes the whole target", false,
+    {"removes the whole target", When::kBeforeTheCall,
      [](const Call&, World&) { return standin::RemoveTree(HKEY_CURRENT_USER, kTarget); }},
     // Opened and deleted as itself, the new link leads nowhere the walk goes.
-    {"turns the key the call names into a link", false,
+    {"turns the key the call names into a link", When::kBeforeTheCall,
      [](const Call& call, World& world) {
-       if (call.path == kTarget || !ReplaceByLink(call.path, kOutsideTree)) {
+       const LinkPlan link{call.path, kOutsideTree};
+       if (call.path == kTarget || !ReplaceByLink(link)) {
          return false;
        }
-       world.madeLinks.push_back({call.path, call.number, false});
+       world.madeLinks.push_back(MadeAtCalledKey(link, call.number));
        return true;
      }},
     // The one change that leads the walk outside: its later calls name keys
     // below the new link, which the platform follows.
-    {"turns the key above the one the call names into a link", false,
+    {"turns the key above the one the call names into a link", When::kBeforeTheCall,
      [](const Call& call, World& world) {
-       const std::u16string parent = ParentBelowTarget(call);
-       if (parent.empty() || !ReplaceByLink(parent, kMirror)) {
+       const LinkPlan link{ParentBelowTarget(call), kMirror};
+       if (link.path.empty() || !ReplaceByLink(link)) {
          return false;
        }
-       world.madeLinks.push_back({parent, call.number, true});
+       world.madeLinks.push_back(MadeAboveCalledKey(link, call.number));
        return true;
      }},
 };
 
-struct Outcome {
+// What a run with the actor broke, and whether the actor found anything to
+// do.
+struct ActorRun {
   std::vector<Problem> problems;
   bool acted = false;
 };
@@ -134,8 +135,8 @@ bool BuildWithMirror(World& world) {
 }
 
 // One walk with the actor at call k, checked, then a fault-free run.
-Outcome RunWithActor(const Actor& actor, std::uint64_t k, Entry entry) {
-  Outcome out;
+ActorRun RunWithActor(const Actor& actor, std::uint64_t k, Entry entry) {
+  ActorRun out;
   World world;
   if (!BuildWithMirror(world)) {
     out.problems.push_back({Rule::Setup, "the stand-in refused to build the tree"});
@@ -147,16 +148,17 @@ Outcome RunWithActor(const Actor& actor, std::uint64_t k, Entry entry) {
       out.acted = actor.act(call, world);
     }
   };
-  const std::size_t keys = standin::ListTree(HKEY_CURRENT_USER, kTarget).size() + 2;
-  const WalkRun run =
-      Execute(world, entry, support::BudgetFor(keys), actor.after ? nullptr : hook, actor.after ? hook : nullptr);
+  // Sized to the whole registry, which has room for the keys the actor adds.
+  const WalkRun run = support::RunWalk(entry, world.target.c_str(), support::BudgetForRegistry(),
+                                       actor.when == When::kBeforeTheCall ? hook : nullptr,
+                                       actor.when == When::kAfterIt ? hook : nullptr);
   out.problems = Check(world, run);
   if (run.finished) {
     // Nobody changes the tree now: a link made meanwhile is one like any
     // other, which the second run must delete as itself.
     world.concurrent = false;
     for (const auto& made : world.madeLinks) {
-      world.links.push_back(made.path);
+      world.plan.links.push_back(made.link);
     }
     world.madeLinks.clear();
     auto second = CheckSecondRun(world, entry);
@@ -168,8 +170,8 @@ Outcome RunWithActor(const Actor& actor, std::uint64_t k, Entry entry) {
 std::uint64_t CleanCalls() {
   World world;
   EXPECT_TRUE(BuildWithMirror(world));
-  const WalkRun run = Execute(world, Entry::Worker, support::BudgetFor(16));
-  EXPECT_TRUE(Check(world, run).empty()) << Describe(Check(world, run));
+  const WalkRun run = support::RunWalk(Entry::Worker, world.target.c_str(), support::BudgetForRegistry());
+  EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   return run.trace.size();
 }
 
@@ -185,7 +187,7 @@ TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
   std::size_t acted = 0;
   for (std::uint64_t k = 1; k <= calls; ++k) {
     for (const Entry entry : {Entry::Program, Entry::Worker}) {
-      Outcome out = RunWithActor(GetParam(), k, entry);
+      ActorRun out = RunWithActor(GetParam(), k, entry);
       acted += out.acted ? 1U : 0U;
       log.Add(std::string(GetParam().name) + " at call " + std::to_string(k) + ", " + EntryName(entry), out.problems);
     }
@@ -203,15 +205,17 @@ TEST(OtherProcessKeepsAdding, EachAddedKeyIsDeletedInTurn) {
   World world;
   ASSERT_TRUE(Build(kTree, world));
   world.concurrent = true;
+  constexpr int kAdded = 40;
   int added = 0;
-  const WalkRun run = Execute(world, Entry::Program, support::BudgetFor(64), nullptr, [&](const Call& call) {
-    if (DeletedBelowTarget(call) && added < 40) {
+  const std::uint64_t budget = support::BudgetFor(standin::ListTree(HKEY_CURRENT_USER, u"").size() + kAdded);
+  const WalkRun run = support::RunWalk(Entry::Program, world.target.c_str(), budget, nullptr, [&](const Call& call) {
+    if (DeletedBelowTarget(call) && added < kAdded) {
       standin::CreateKey(HKEY_CURRENT_USER, Under(u"more" + std::u16string(1, static_cast<char16_t>(u'A' + added))));
       ++added;
     }
   });
-  EXPECT_TRUE(Check(world, run).empty()) << Describe(Check(world, run));
-  EXPECT_EQ(added, 40);
+  EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
+  EXPECT_EQ(added, kAdded);
   EXPECT_EQ(run.result, TRUE);
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
   standin::Reset();
@@ -222,8 +226,8 @@ TEST(OtherProcessRemovesTheTarget, TargetRemovedMidWalkIsReportedGone) {
   const std::uint64_t calls = CleanCalls();
   for (std::uint64_t k = 1; k <= calls; ++k) {
     SCOPED_TRACE("removed before call " + std::to_string(k));
-    const Outcome out = RunWithActor(removeTarget, k, Entry::Program);
-    EXPECT_TRUE(out.problems.empty()) << Describe(out.problems);
+    const ActorRun out = RunWithActor(removeTarget, k, Entry::Program);
+    EXPECT_TRUE(out.problems.empty()) << ProblemsText(out.problems);
   }
   standin::Reset();
 }
@@ -236,18 +240,20 @@ TEST(OtherProcessMakesALinkOnThePath, CallsBelowItReachWhatItPointsAt) {
   ASSERT_TRUE(BuildWithMirror(world));
   world.concurrent = true;
   const std::u16string mirrored = kMirror + u"\\c";
-  const WalkRun run = Execute(world, Entry::Program, support::BudgetFor(16), [&](const Call& call) {
-    if (world.madeLinks.empty() && call.path == Under(u"b\\c") && ReplaceByLink(Under(u"b"), kMirror)) {
-      world.madeLinks.push_back({Under(u"b"), call.number, true});
-    }
-  });
+  const LinkPlan link{Under(u"b"), kMirror};
+  const WalkRun run =
+      support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry(), [&](const Call& call) {
+        if (world.madeLinks.empty() && call.path == Under(u"b\\c") && ReplaceByLink(link)) {
+          world.madeLinks.push_back(MadeAboveCalledKey(link, call.number));
+        }
+      });
   ASSERT_EQ(world.madeLinks.size(), 1U);
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, mirrored)) << "the walk did not reach behind the new link";
-  EXPECT_TRUE(Check(world, run).empty()) << Describe(Check(world, run));
+  EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   world.madeLinks.clear();
   const auto problems = Check(world, run);
   EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.rule == Rule::Outside; }))
-      << Describe(problems);
+      << ProblemsText(problems);
   standin::Reset();
 }
 

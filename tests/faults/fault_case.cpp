@@ -1,7 +1,9 @@
-// One case of the fault suite, and the fault-free run after it.
+// One case of the fault suite, the fault-free run after it, and the
+// statuses a fault may return.
 #include "tests/faults/fault_case.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "tests/support/standin_harness.h"
@@ -10,26 +12,28 @@ namespace faulttest {
 
 std::vector<Problem> CheckSecondRun(const World& world, Entry entry) {
   standin::ClearFaults();
-  const std::vector<std::u16string> tree = standin::ListTree(HKEY_CURRENT_USER, world.target);
-  const bool existed = standin::KeyExists(HKEY_CURRENT_USER, world.target);
-  const FaultFreeRun expected = ModelRunOn(world, existed, tree);
+  const std::optional<std::vector<std::u16string>> expected =
+      standin::KeyExists(HKEY_CURRENT_USER, world.target)
+          ? PredictLeft(world, standin::ListTree(HKEY_CURRENT_USER, world.target))
+          : std::nullopt;
 
-  const WalkRun run = Execute(world, entry, support::BudgetFor(tree.size()));
+  const WalkRun run = support::RunWalk(entry, world.target.c_str(), support::BudgetForRegistry());
   std::vector<Problem> problems = Check(world, run);
   for (auto& problem : problems) {
     problem.what = "second run: " + problem.what;
   }
   const auto left = standin::ListTree(HKEY_CURRENT_USER, world.target);
-  if (left != expected.left) {
+  const auto unreachable = expected.value_or(std::vector<std::u16string>{});
+  if (left != unreachable) {
     std::string what = "a fault-free run left " + std::to_string(left.size()) + " keys where " +
-                       std::to_string(expected.left.size()) + " cannot be reached:";
+                       std::to_string(unreachable.size()) + " cannot be reached:";
     for (std::size_t i = 0; i < left.size() && i < 4; ++i) {
       what += " " + support::Utf8(left[i]);
     }
     problems.push_back({Rule::SecondRun, what});
   }
   const bool exists = standin::KeyExists(HKEY_CURRENT_USER, world.target);
-  if (exists != expected.targetLeft) {
+  if (exists != expected.has_value()) {
     problems.push_back({Rule::SecondRun, std::string("a fault-free run left the target ") +
                                              (exists ? "in place" : "gone") + " where the rules say otherwise"});
   }
@@ -46,13 +50,31 @@ CaseResult RunCase(const TreePlan& plan, const std::vector<standin::Fault>& faul
   for (const auto& fault : faults) {
     standin::AddFault(fault);
   }
-  out.run = Execute(world, entry, support::BudgetFor(standin::ListTree(HKEY_CURRENT_USER, world.target).size()));
+  out.run = support::RunWalk(entry, world.target.c_str(), support::BudgetForRegistry());
   out.problems = Check(world, out.run);
   if (out.run.finished) {
     std::vector<Problem> second = CheckSecondRun(world, entry);
     out.problems.insert(out.problems.end(), second.begin(), second.end());
   }
   return out;
+}
+
+std::vector<LONG> StatusesOf(standin::Op op) {
+  switch (op) {
+    case standin::Op::OpenKey:
+      return {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND};
+    case standin::Op::DeleteKey:
+      return {STATUS_ACCESS_DENIED, STATUS_KEY_DELETED, STATUS_INVALID_HANDLE};
+    case standin::Op::EnumKey:
+      return {ERROR_NO_MORE_ITEMS, ERROR_MORE_DATA, ERROR_KEY_DELETED, ERROR_ACCESS_DENIED};
+    case standin::Op::CloseKey:
+      return {ERROR_INVALID_HANDLE};
+    case standin::Op::QueryValue:
+      // "None" on a link is a lie the walk cannot see through; a link opened
+      // as a link lists nothing of what it points at, so it must be safe.
+      return {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_KEY_DELETED, ERROR_MORE_DATA};
+  }
+  return {};
 }
 
 }  // namespace faulttest

@@ -1,12 +1,13 @@
 // One case of the fault suite: build the tree, add the faults, run, check
-// against the rules, then check a fault-free run on whatever is left.
+// against the rules, then check a fault-free run on whatever is left; and
+// the failures the platform can return, for the cases to inject.
 #pragma once
 
 #include <vector>
 
 #include "platform/standin/testing.h"
 #include "tests/faults/checks.h"
-#include "tests/faults/recorded_run.h"
+#include "tests/faults/tree_plan.h"
 
 namespace faulttest {
 
@@ -22,5 +23,8 @@ CaseResult RunCase(const TreePlan& plan, const std::vector<standin::Fault>& faul
 // Runs a fault-free walk on whatever is left and checks it with Check, and
 // that it leaves exactly what the walker predicts and says so.
 std::vector<Problem> CheckSecondRun(const World& world, Entry entry);
+
+// The failures the platform can return from each operation.
+std::vector<LONG> StatusesOf(standin::Op op);
 
 }  // namespace faulttest

@@ -21,10 +21,6 @@
 namespace faulttest {
 namespace {
 
-using standin::Fault;
-using standin::Op;
-using support::kTarget;
-
 constexpr std::uint64_t kDefaultSeed = 20261221;
 // Sanitized builds run slower and take the first cases only.
 #if defined(__SANITIZE_ADDRESS__)
@@ -170,7 +166,10 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
       // or their delete.
       const DWORD types[] = {REG_LINK, REG_LINK, REG_LINK, REG_SZ, REG_NONE};
       const REGSAM refusals[] = {0, 0, KEY_QUERY_VALUE, KEY_QUERY_VALUE, DELETE, KEY_QUERY_VALUE | DELETE};
-      out.plan.links.push_back({nodes[i].path, linkTargets[rng.Index(4)], types[rng.Index(5)], refusals[rng.Index(6)]});
+      const std::u16string& to = linkTargets[rng.Index(4)];
+      const DWORD type = types[rng.Index(5)];
+      const REGSAM refused = refusals[rng.Index(6)];
+      out.plan.links.push_back(LinkPlan{nodes[i].path, to}.OfType(type).Refusing(refused));
     } else if (!hasChildren[i]) {
       out.plan.keys.push_back(nodes[i].path);
     }
@@ -198,13 +197,17 @@ void GenerateFaults(Rng& rng, GeneratedCase& out) {
   for (std::uint64_t i = 0; i < count; ++i) {
     const Op op = ops[rng.Index(5)];
     const auto statuses = StatusesOf(op);
-    out.faults.push_back(
-        Fault{op, std::nullopt, 1 + rng.Below(calls), rng.Percent(70), statuses[rng.Index(statuses.size())]});
+    const std::uint64_t fromCall = 1 + rng.Below(calls);
+    const bool once = rng.Percent(70);
+    const LONG status = statuses[rng.Index(statuses.size())];
+    const Fault fromThenOn = Fault::On(op).FromCall(fromCall).Returning(status);
+    out.faults.push_back(once ? fromThenOn.Once() : fromThenOn);
   }
   // A key whose delete's open or whose level's open is always refused.
   if (!out.paths.empty() && rng.Percent(20)) {
-    out.faults.push_back(Fault{Op::OpenKey, out.paths[rng.Index(out.paths.size())], 0, false, ERROR_ACCESS_DENIED,
-                               rng.Percent(50) ? DELETE : KEY_READ});
+    const std::u16string& key = out.paths[rng.Index(out.paths.size())];
+    const REGSAM rights = rng.Percent(50) ? DELETE : KEY_READ;
+    out.faults.push_back(Fault::On(Op::OpenKey).At(key).WithAccess(rights).Returning(ERROR_ACCESS_DENIED));
   }
 }
 
@@ -215,7 +218,7 @@ GeneratedCase Generate(std::uint64_t seed) {
   if (kind < 3) {
     // No target at all.
   } else if (kind < 6) {
-    out.plan.links.push_back({kTarget, kOutsideTree, REG_LINK, rng.Percent(50) ? KEY_QUERY_VALUE : REGSAM{0}});
+    out.plan.links.push_back(LinkPlan{kTarget, kOutsideTree}.Refusing(rng.Percent(50) ? KEY_QUERY_VALUE : REGSAM{0}));
     out.paths.push_back(kTarget);
   } else {
     GenerateTree(rng, out);

@@ -43,26 +43,10 @@ const char* RuleName(Rule rule) {
   return "?";
 }
 
-const char* EntryName(Entry entry) { return entry == Entry::Program ? "program" : "DeleteKeyAndSubkeys"; }
-
-std::string Describe(const std::vector<Problem>& problems) {
+std::string ProblemsText(const std::vector<Problem>& problems) {
   std::string text;
   for (const auto& problem : problems) {
     text += std::string("[") + RuleName(problem.rule) + "] " + problem.what + "\n";
-  }
-  return text;
-}
-
-std::string CallText(const standin::Call& call) {
-  std::string text =
-      "call " + std::to_string(call.number) + " " + standin::OpName(call.op) + "(" + support::Utf8(call.path);
-  if (call.op == standin::Op::OpenKey) {
-    text += ", options " + std::to_string(call.options);
-  }
-  text += ", access " + std::to_string(call.access);
-  text += ") = " + std::to_string(call.status);
-  if (call.injected) {
-    text += " (injected)";
   }
   return text;
 }
@@ -95,7 +79,7 @@ void FailureLog::Add(const std::string& what, const std::vector<Problem>& proble
     return;
   }
   if (++failures_ <= kShown) {
-    ADD_FAILURE() << what << "\n" << Describe(problems);
+    ADD_FAILURE() << what << "\n" << ProblemsText(problems);
   }
 }
 

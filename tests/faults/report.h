@@ -1,6 +1,6 @@
-// What a failing case tells: names of rules and entries, calls and faults as
-// text, problems as lines, test names from descriptions, and a log that
-// shows the first few failing cases in full.
+// What a failing case tells: names of rules, faults and problems as text,
+// test names from descriptions, and a log that shows the first few failing
+// cases in full. Calls and entries are named by tests/support.
 #pragma once
 
 #include <cstddef>
@@ -9,15 +9,13 @@
 
 #include "platform/standin/testing.h"
 #include "tests/faults/checks.h"
-#include "tests/faults/recorded_run.h"
 
 namespace faulttest {
 
 const char* RuleName(Rule rule);
-const char* EntryName(Entry entry);
 
-std::string Describe(const std::vector<Problem>& problems);
-std::string CallText(const standin::Call& call);
+// One line a problem: its rule, then what broke it.
+std::string ProblemsText(const std::vector<Problem>& problems);
 std::string FaultText(const standin::Fault& fault);
 
 // A description turned into a test name: its letters and digits only.

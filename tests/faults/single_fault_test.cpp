@@ -17,11 +17,6 @@
 namespace faulttest {
 namespace {
 
-using standin::Fault;
-using standin::Op;
-using support::kTarget;
-using support::Under;
-
 struct TreeCase {
   const char* name;
   TreePlan plan;
@@ -41,7 +36,7 @@ TreePlan Nested() {
         u"Delta\\d6", u"Epsilon", u"zeta\\z1\\z2", u"zeta\\zz\\inner"}) {
     plan.keys.push_back(Under(rest));
   }
-  plan.links.push_back({Under(u"zeta\\zlink"), kOutsideTree});
+  plan.links.push_back(LinkPlan{Under(u"zeta\\zlink"), kOutsideTree});
   plan.linkValued.push_back(Under(u"zeta\\zz"));
   return plan;
 }
@@ -49,30 +44,29 @@ TreePlan Nested() {
 // A link of each kind the walk may meet, the one that refuses its delete
 // listed last.
 TreePlan Links() {
-  TreePlan plan;
-  plan.keys = {Under(u"a\\b"), Under(u"z")};
-  plan.links = {{Under(u"a\\toTree"), kOutsideTree},
-                {Under(u"a\\toLeafAsString"), kOutsideLeaf, REG_SZ},
-                {Under(u"dangling"), kNowhere, REG_NONE},
-                {Under(u"refusesReads"), kOutsideLeaf, REG_LINK, KEY_QUERY_VALUE},
-                {Under(u"zRefusesDelete"), kOutsideTree, REG_LINK, DELETE}};
-  return plan;
+  return TreePlan()
+      .Keys({Under(u"a\\b"), Under(u"z")})
+      .Links({LinkPlan{Under(u"a\\toTree"), kOutsideTree},
+              LinkPlan{Under(u"a\\toLeafAsString"), kOutsideLeaf}.OfType(REG_SZ),
+              LinkPlan{Under(u"dangling"), kNowhere}.OfType(REG_NONE),
+              LinkPlan{Under(u"refusesReads"), kOutsideLeaf}.Refusing(KEY_QUERY_VALUE),
+              LinkPlan{Under(u"zRefusesDelete"), kOutsideTree}.Refusing(DELETE)});
 }
 
-TreePlan Chain(int depth) { return TreePlan{{support::Chain<std::u16string>(depth)}, {}, {}, {}, {}}; }
-
 const TreeCase kTrees[] = {
-    {"Absent", TreePlan{}},
-    {"Leaf", TreePlan{{kTarget}, {}, {}, {}, {}}},
-    {"TwoLeaves", TreePlan{{Under(u"a"), Under(u"b")}, {}, {}, {}, {}}},
+    {"Absent", TreePlan()},
+    {"Leaf", TreePlan().Keys({kTarget})},
+    {"TwoLeaves", TreePlan().Keys({Under(u"a"), Under(u"b")})},
     {"NestedWithLink", Nested()},
     {"LinksOfEveryKind", Links()},
-    {"TargetIsALink", TreePlan{{}, {{kTarget, kOutsideTree}}, {}, {}, {}}},
+    {"TargetIsALink", TreePlan().Links({LinkPlan{kTarget, kOutsideTree}})},
     // Each refuses the level's open for both rights: a leaf deleted through
     // an open for DELETE alone, and a key listed through one for reading.
-    {"KeysRefusingOneRight",
-     TreePlan{{Under(u"aNoRead"), Under(u"zNoDelete\\x")}, {}, {}, {Under(u"aNoRead")}, {Under(u"zNoDelete")}}},
-    {"Chain20", Chain(20)},
+    {"KeysRefusingOneRight", TreePlan()
+                                 .Keys({Under(u"aNoRead"), Under(u"zNoDelete\\x")})
+                                 .Unreadable({Under(u"aNoRead")})
+                                 .Undeletable({Under(u"zNoDelete")})},
+    {"Chain20", TreePlan().Keys({support::Chain<std::u16string>(20)})},
 };
 
 class SingleFaults : public ::testing::TestWithParam<TreeCase> {
@@ -84,14 +78,14 @@ TEST_P(SingleFaults, CleanRunKeepsTheRules) {
   for (const Entry entry : {Entry::Program, Entry::Worker}) {
     SCOPED_TRACE(EntryName(entry));
     const CaseResult clean = RunCase(GetParam().plan, {}, entry);
-    EXPECT_TRUE(clean.problems.empty()) << Describe(clean.problems);
+    EXPECT_TRUE(clean.problems.empty()) << ProblemsText(clean.problems);
   }
 }
 
 TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
   const TreePlan& plan = GetParam().plan;
   const CaseResult clean = RunCase(plan, {}, Entry::Worker);
-  ASSERT_TRUE(clean.problems.empty()) << Describe(clean.problems);
+  ASSERT_TRUE(clean.problems.empty()) << ProblemsText(clean.problems);
   const std::vector<standin::Call> calls = clean.run.trace;
   ASSERT_FALSE(calls.empty());
 
@@ -103,7 +97,8 @@ TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
         // Each fault runs through one entry, the two taking turns: they
         // differ only in what they let the checker see.
         const Entry entry = (k % 2 == 0) == once ? Entry::Program : Entry::Worker;
-        const Fault fault{op, std::nullopt, k, once, status};
+        const Fault fromThenOn = Fault::On(op).FromCall(k).Returning(status);
+        const Fault fault = once ? fromThenOn.Once() : fromThenOn;
         CaseResult result = RunCase(plan, {fault}, entry);
         // The calls before k are those of the clean run, so the k-th is the
         // one the fault was meant for.
@@ -126,11 +121,11 @@ TEST(SingleFaultTrees, FaultFreeRunLeavesOnlyTheKeyItWillNotListAndItsAncestors)
   World world;
   ASSERT_TRUE(Build(Nested(), world));
   const std::vector<std::u16string> expected = {Under(u"zeta"), Under(u"zeta\\zz"), Under(u"zeta\\zz\\inner")};
-  const FaultFreeRun model = ModelRunOn(world, true, standin::ListTree(HKEY_CURRENT_USER, kTarget));
-  EXPECT_TRUE(model.targetLeft);
-  EXPECT_EQ(model.left, expected);
-  const WalkRun run = Execute(world, Entry::Program, support::BudgetFor(32));
-  EXPECT_TRUE(Check(world, run).empty()) << Describe(Check(world, run));
+  const auto predicted = PredictLeft(world, standin::ListTree(HKEY_CURRENT_USER, kTarget));
+  EXPECT_TRUE(predicted.has_value());
+  EXPECT_EQ(predicted, expected);
+  const WalkRun run = support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry());
+  EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   EXPECT_EQ(run.result, FALSE);
   EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, kTarget), expected);
   standin::Reset();

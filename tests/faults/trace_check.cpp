@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "tests/faults/checks.h"
-#include "tests/faults/report.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
 #include "tests/support/standin_harness.h"
@@ -18,7 +17,7 @@ namespace faulttest {
 namespace {
 
 using standin::Call;
-using standin::Op;
+using support::CallText;
 using support::Handle;
 using support::Reply;
 using support::Step;

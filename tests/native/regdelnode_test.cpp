@@ -1,8 +1,7 @@
-// RegDelnode's own checks of the path it is given, and one whole run.
+// RegDelnode's own checks of the path it is given, and whole runs.
 #include <string>
 #include <vector>
 
-#include "regtree/regdelnode.h"
 #include "tests/native/walk_fixture.h"
 #include "tests/support/console.h"
 #include "tests/support/standin_harness.h"
@@ -11,9 +10,7 @@
 namespace walktest {
 namespace {
 
-using support::kFirstDeleted;
-using support::kTarget;
-using support::SplitLines;
+using support::Entry;
 
 class RegDelnodeTest : public WalkTest {};
 
@@ -24,19 +21,20 @@ TEST_F(RegDelnodeTest, PathsThatNameNoKeyBelowTheRootAreRefusedWithoutACall) {
     const WCHAR* path;
   };
   for (const Case& c : {Case{"null", nullptr}, Case{"empty", u""}, Case{"separators only", u"\\\\"}}) {
-    standin::ClearTrace();
-    EXPECT_EQ(RegDelnode(HKEY_CURRENT_USER, c.path), FALSE) << c.what;
-    EXPECT_TRUE(standin::Trace().empty()) << c.what;
-    EXPECT_TRUE(standin::TakeCapture().empty()) << c.what;
+    const auto run = Run(Entry::RegDelnode, c.path);
+    EXPECT_EQ(run.result, FALSE) << c.what;
+    EXPECT_TRUE(run.trace.empty()) << c.what;
+    EXPECT_TRUE(run.lines.empty()) << c.what;
   }
   EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"Software\\Other"));
 }
 
 TEST_F(RegDelnodeTest, PathThatDoesNotFitIsRefusedWithoutACall) {
   const std::u16string tooLong(support::kPathCch, u'k');  // no room for its terminator
-  EXPECT_EQ(RegDelnode(HKEY_CURRENT_USER, tooLong.c_str()), FALSE);
-  EXPECT_TRUE(standin::Trace().empty());
-  EXPECT_TRUE(standin::TakeCapture().empty());
+  const auto run = Run(Entry::RegDelnode, tooLong.c_str());
+  EXPECT_EQ(run.result, FALSE);
+  EXPECT_TRUE(run.trace.empty());
+  EXPECT_TRUE(run.lines.empty());
 }
 
 TEST_F(RegDelnodeTest, LongestPathThatFitsIsWalked) {
@@ -44,15 +42,17 @@ TEST_F(RegDelnodeTest, LongestPathThatFitsIsWalked) {
   const std::u16string path = std::u16string(255, u'p') + u"\\" + std::u16string(255, u'q') + u"\\" + u"leafkey";
   ASSERT_EQ(path.size(), support::kPathCch - 1);
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, path));
-  EXPECT_EQ(RegDelnode(HKEY_CURRENT_USER, path.c_str()), TRUE);
-  EXPECT_EQ(SplitLines(standin::TakeCapture()), (std::vector<std::string>{kFirstDeleted}));
+  const auto run = Run(Entry::RegDelnode, path.c_str());
+  EXPECT_EQ(run.result, TRUE);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{kFirstDeleted}));
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, path));
   EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, path.substr(0, 511)));
 }
 
 TEST_F(RegDelnodeTest, WholeRunLeavesNoHandleAndTouchesNothingBeside) {
   Build({kTarget + u"\\a\\b", kTarget + u"\\c"});
-  EXPECT_EQ(RegDelnode(HKEY_CURRENT_USER, kTarget.c_str()), TRUE);
+  const auto run = Run(Entry::RegDelnode, kTarget.c_str());
+  EXPECT_EQ(run.result, TRUE);
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
   EXPECT_EQ(standin::OpenHandleCount(), 0U);
   ExpectSentinelsIntact();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -11,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
+#include "regtree/delete_tree.h"
 #include "tests/support/standin_harness.h"
 
 namespace {
@@ -26,17 +28,12 @@ class StandinTest : public ::testing::Test {
     return hKey;
   }
 
-  // The key stored at the path, opened as a link to delete it, as the walk
-  // does, and deleted through that handle: the open's status where it
-  // fails, the delete's mapped otherwise.
+  // The walk's own delete of the key stored at the path: opened as a link
+  // to delete it, and deleted through that handle, which it closes.
   static LONG DeleteStored(const std::u16string& path) {
-    HKEY hKey = nullptr;
-    const LONG open = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, DELETE, &hKey);
-    if (open != ERROR_SUCCESS) {
-      return open;
-    }
-    const auto status = static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(hKey)));
-    EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+    const std::size_t open = standin::OpenHandleCount();
+    const LONG status = DeleteStoredKey(HKEY_CURRENT_USER, path.c_str());
+    EXPECT_EQ(standin::OpenHandleCount(), open) << "the delete's handle was not closed";
     return status;
   }
 
@@ -96,28 +93,32 @@ TEST_F(StandinTest, DeleteOfTheStoredKeyRefusesKeysWithSubkeysAndReportsAbsentOn
 TEST_F(StandinTest, DeleteThroughAHandle) {
   // What the handle went through first.
   enum class Before { kNothing, kDeleted, kDeletedElsewhere, kReplaced, kClosed };
+  enum class Key { kLeaf, kWithSubkey };
+  enum class After { kGone, kStays };  // what stands at the key's path after the delete
   struct Row {
     const char* what;
     REGSAM access;  // of the handle deleted through
     Before before;
     NTSTATUS status;
-    bool subkey;  // the key has one
-    bool gone;
+    Key key;
+    After after;
   };
   const Row rows[] = {
-      {"leaf", DELETE, Before::kNothing, STATUS_SUCCESS, false, true},
-      {"handle without DELETE", KEY_READ, Before::kNothing, STATUS_ACCESS_DENIED, false, false},
-      {"key with a subkey", DELETE, Before::kNothing, STATUS_ACCESS_DENIED, true, false},
-      {"already deleted through it", DELETE, Before::kDeleted, STATUS_SUCCESS, false, true},
-      {"already deleted through another handle", DELETE, Before::kDeletedElsewhere, STATUS_SUCCESS, false, true},
+      {"leaf", DELETE, Before::kNothing, STATUS_SUCCESS, Key::kLeaf, After::kGone},
+      {"handle without DELETE", KEY_READ, Before::kNothing, STATUS_ACCESS_DENIED, Key::kLeaf, After::kStays},
+      {"key with a subkey", DELETE, Before::kNothing, STATUS_ACCESS_DENIED, Key::kWithSubkey, After::kStays},
+      {"already deleted through it", DELETE, Before::kDeleted, STATUS_SUCCESS, Key::kLeaf, After::kGone},
+      {"already deleted through another handle", DELETE, Before::kDeletedElsewhere, STATUS_SUCCESS, Key::kLeaf,
+       After::kGone},
       // Wine's answer: success, and the new key at the path stays.
-      {"deleted elsewhere and a new key put at its path", DELETE, Before::kReplaced, STATUS_SUCCESS, false, false},
-      {"closed handle", DELETE, Before::kClosed, STATUS_INVALID_HANDLE, false, false},
+      {"deleted elsewhere and a new key put at its path", DELETE, Before::kReplaced, STATUS_SUCCESS, Key::kLeaf,
+       After::kStays},
+      {"closed handle", DELETE, Before::kClosed, STATUS_INVALID_HANDLE, Key::kLeaf, After::kStays},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     standin::Reset();
-    ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, row.subkey ? u"k\\sub" : u"k"));
+    ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, row.key == Key::kWithSubkey ? u"k\\sub" : u"k"));
     HKEY hKey = Open(u"k", REG_OPTION_OPEN_LINK, row.access);
     if (row.before == Before::kDeleted) {
       EXPECT_EQ(NtDeleteKey(hKey), STATUS_SUCCESS);
@@ -132,7 +133,7 @@ TEST_F(StandinTest, DeleteThroughAHandle) {
       EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
     }
     EXPECT_EQ(NtDeleteKey(hKey), row.status);
-    EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, u"k"), !row.gone);
+    EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, u"k"), row.after == After::kStays);
     if (row.before != Before::kClosed) {
       EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
     }
@@ -448,8 +449,9 @@ TEST_F(StandinTest, FaultsMatchByOperationPathAccessAndCallNumber) {
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"f\\a"));
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"f\\b"));
   standin::SetTracing(true);
-  standin::AddFault({standin::Op::OpenKey, u"F\\A", 0, true, ERROR_ACCESS_DENIED, DELETE});
-  standin::AddFault({standin::Op::DeleteKey, std::nullopt, 8, false, STATUS_KEY_DELETED});
+  standin::AddFault(
+      standin::Fault::On(standin::Op::OpenKey).At(u"F\\A").WithAccess(DELETE).Once().Returning(ERROR_ACCESS_DENIED));
+  standin::AddFault(standin::Fault::On(standin::Op::DeleteKey).FromCall(8).Returning(STATUS_KEY_DELETED));
   const auto open = [](const char16_t* path, REGSAM access, LONG status) {
     HKEY hKey = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, access, &hKey), status) << access;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -26,106 +27,101 @@ void ExpectWritten(const std::array<WCHAR, kBuffer>& dest, const std::u16string&
   }
 }
 
+// One copy into a buffer of kBuffer characters filled with kFill: by
+// StringCchCopyW, or by the limited copy where the case gives a limit.
 struct CopyCase {
   const char* name;
   std::u16string source;
   std::size_t cchDest;
+  std::optional<std::size_t> cchLimit;
   HRESULT expected;
   std::u16string result;
 };
+
+// StringCchCopyW's own limit, which no small case reaches.
+constexpr std::optional<std::size_t> kNoLimit = std::nullopt;
+
+HRESULT Copy(std::array<WCHAR, kBuffer>& dest, std::size_t cchDest, const std::u16string& source,
+             std::optional<std::size_t> cchLimit) {
+  return cchLimit ? StringCchCopyLimitedW(dest.data(), cchDest, source.c_str(), *cchLimit)
+                  : StringCchCopyW(dest.data(), cchDest, source.c_str());
+}
 
 void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
+std::string CopyCaseName(const ::testing::TestParamInfo<CopyCase>& param) { return param.param.name; }
+
 class StringCopyCases : public ::testing::TestWithParam<CopyCase> {};
 
-TEST_P(StringCopyCases, CopiesWithinTheCapacityAndNeverPastIt) {
+TEST_P(StringCopyCases, CopiesWithinTheCapacityAndTheLimitAndNeverPastThem) {
   const CopyCase& c = GetParam();
   std::array<WCHAR, kBuffer> dest{};
   dest.fill(kFill);
-  EXPECT_EQ(StringCchCopyW(dest.data(), c.cchDest, c.source.c_str()), c.expected);
-  ExpectWritten(dest, c.result, c.cchDest);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    StringCchCopyW, StringCopyCases,
-    ::testing::Values(CopyCase{"EmptySource", u"", 8, S_OK, u""}, CopyCase{"ShortSource", u"abc", 8, S_OK, u"abc"},
-                      CopyCase{"ExactlyOneLessThanCapacity", u"abcdefg", 8, S_OK, u"abcdefg"},
-                      CopyCase{"ExactlyTheCapacity", u"abcdefgh", 8, STRSAFE_E_INSUFFICIENT_BUFFER, u"abcdefg"},
-                      CopyCase{"LongerThanCapacity", u"abcdefghijkl", 8, STRSAFE_E_INSUFFICIENT_BUFFER, u"abcdefg"},
-                      CopyCase{"CapacityOneEmptySource", u"", 1, S_OK, u""},
-                      CopyCase{"CapacityOneAnySource", u"x", 1, STRSAFE_E_INSUFFICIENT_BUFFER, u""},
-                      CopyCase{"NonBmpKeptWhole", u"\U0001F600", 3, S_OK, u"\U0001F600"}),
-    [](const ::testing::TestParamInfo<CopyCase>& param) { return std::string(param.param.name); });
-
-// The limit is STRSAFE_MAX_CCH - 1 in StringCchCopyW, where only a buffer of
-// the largest capacity lets it run out before the room does
-// (string_copy_full_buffer_test); here it is small, before, with and after
-// the room.
-struct LimitCase {
-  const char* name;
-  std::u16string source;
-  std::size_t cchDest;
-  std::size_t cchLimit;
-  HRESULT expected;
-  std::u16string result;
-};
-
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
-
-class StringCopyLimitCases : public ::testing::TestWithParam<LimitCase> {};
-
-TEST_P(StringCopyLimitCases, TakesAtMostTheLimitAndReportsACut) {
-  const LimitCase& c = GetParam();
-  std::array<WCHAR, kBuffer> dest{};
-  dest.fill(kFill);
-  EXPECT_EQ(StringCchCopyLimitedW(dest.data(), c.cchDest, c.source.c_str(), c.cchLimit), c.expected);
+  EXPECT_EQ(Copy(dest, c.cchDest, c.source, c.cchLimit), c.expected);
   ExpectWritten(dest, c.result, c.cchDest);
 }
 
 constexpr HRESULT kCut = STRSAFE_E_INSUFFICIENT_BUFFER;
 
-INSTANTIATE_TEST_SUITE_P(StringCchCopyLimitedW, StringCopyLimitCases,
+INSTANTIATE_TEST_SUITE_P(
+    StringCchCopyW, StringCopyCases,
+    ::testing::Values(CopyCase{"EmptySource", u"", 8, kNoLimit, S_OK, u""},
+                      CopyCase{"ShortSource", u"abc", 8, kNoLimit, S_OK, u"abc"},
+                      CopyCase{"ExactlyOneLessThanCapacity", u"abcdefg", 8, kNoLimit, S_OK, u"abcdefg"},
+                      CopyCase{"ExactlyTheCapacity", u"abcdefgh", 8, kNoLimit, kCut, u"abcdefg"},
+                      CopyCase{"LongerThanCapacity", u"abcdefghijkl", 8, kNoLimit, kCut, u"abcdefg"},
+                      CopyCase{"CapacityOneEmptySource", u"", 1, kNoLimit, S_OK, u""},
+                      CopyCase{"CapacityOneAnySource", u"x", 1, kNoLimit, kCut, u""},
+                      CopyCase{"NonBmpKeptWhole", u"\U0001F600", 3, kNoLimit, S_OK, u"\U0001F600"}),
+    CopyCaseName);
+
+// The limit is STRSAFE_MAX_CCH - 1 in StringCchCopyW, where only a buffer of
+// the largest capacity lets it run out before the room does
+// (string_copy_full_buffer_test); here it is small, before, with and after
+// the room.
+INSTANTIATE_TEST_SUITE_P(StringCchCopyLimitedW, StringCopyCases,
                          ::testing::Values(
                              // The limit runs out with room to spare: a longer source is cut there.
-                             LimitCase{"LimitBeforeRoomCutsALongerSource", u"abcdef", 8, 3, kCut, u"abc"},
-                             LimitCase{"LimitBeforeRoomSourceEndsAtTheLimit", u"abc", 8, 3, S_OK, u"abc"},
-                             LimitCase{"LimitBeforeRoomShorterSource", u"ab", 8, 3, S_OK, u"ab"},
+                             CopyCase{"LimitBeforeRoomCutsALongerSource", u"abcdef", 8, 3, kCut, u"abc"},
+                             CopyCase{"LimitBeforeRoomSourceEndsAtTheLimit", u"abc", 8, 3, S_OK, u"abc"},
+                             CopyCase{"LimitBeforeRoomShorterSource", u"ab", 8, 3, S_OK, u"ab"},
                              // StringCchCopyW's own case in small: the limit one below the room.
-                             LimitCase{"LimitOneBelowRoomCutsALongerSource", u"abcd", 4, 3, kCut, u"abc"},
-                             LimitCase{"LimitOneBelowRoomSourceFillsTheBuffer", u"abc", 4, 3, S_OK, u"abc"},
+                             CopyCase{"LimitOneBelowRoomCutsALongerSource", u"abcd", 4, 3, kCut, u"abc"},
+                             CopyCase{"LimitOneBelowRoomSourceFillsTheBuffer", u"abc", 4, 3, S_OK, u"abc"},
                              // Limit and room run out on the same character: the room decides.
-                             LimitCase{"LimitAndRoomTogetherSourceOfThatLength", u"abcd", 4, 4, kCut, u"abc"},
-                             LimitCase{"LimitAndRoomTogetherLongerSource", u"abcdefgh", 4, 4, kCut, u"abc"},
+                             CopyCase{"LimitAndRoomTogetherSourceOfThatLength", u"abcd", 4, 4, kCut, u"abc"},
+                             CopyCase{"LimitAndRoomTogetherLongerSource", u"abcdefgh", 4, 4, kCut, u"abc"},
                              // The room runs out first: the limit plays no part.
-                             LimitCase{"LimitAfterRoomLongerSource", u"abcdefgh", 4, 6, kCut, u"abc"},
-                             LimitCase{"LimitAfterRoomSourceFits", u"abc", 4, 6, S_OK, u"abc"},
+                             CopyCase{"LimitAfterRoomLongerSource", u"abcdefgh", 4, 6, kCut, u"abc"},
+                             CopyCase{"LimitAfterRoomSourceFits", u"abc", 4, 6, S_OK, u"abc"},
                              // Nothing to copy, or nothing allowed.
-                             LimitCase{"EmptySource", u"", 4, 3, S_OK, u""},
-                             LimitCase{"EmptySourceLimitZero", u"", 4, 0, S_OK, u""},
-                             LimitCase{"LimitZeroCutsAnySource", u"a", 4, 0, kCut, u""},
-                             LimitCase{"LimitZeroCapacityOne", u"a", 1, 0, kCut, u""}),
-                         [](const ::testing::TestParamInfo<LimitCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                             CopyCase{"EmptySource", u"", 4, 3, S_OK, u""},
+                             CopyCase{"EmptySourceLimitZero", u"", 4, 0, S_OK, u""},
+                             CopyCase{"LimitZeroCutsAnySource", u"a", 4, 0, kCut, u""},
+                             CopyCase{"LimitZeroCapacityOne", u"a", 1, 0, kCut, u""}),
+                         CopyCaseName);
 
-TEST(StringCchCopyLimitedW, RefusesTheCapacitiesThatStringCchCopyWRefuses) {
-  for (const std::size_t cchDest : {std::size_t{0}, STRSAFE_MAX_CCH + 1}) {
+// Both copies refuse the same capacities, before they write anything.
+TEST(StringCopy, RefusedCapacityLeavesTheDestinationUntouched) {
+  struct Case {
+    const char* copy;
+    std::size_t cchDest;
+    std::optional<std::size_t> cchLimit;
+  };
+  const Case cases[] = {
+      {"StringCchCopyW", 0, kNoLimit},
+      {"StringCchCopyW", STRSAFE_MAX_CCH + 1, kNoLimit},
+      {"StringCchCopyW", 0xFFFFFFFF, kNoLimit},
+      {"StringCchCopyLimitedW", 0, 3},
+      {"StringCchCopyLimitedW", STRSAFE_MAX_CCH + 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.copy) + ", capacity " + std::to_string(c.cchDest));
     std::array<WCHAR, kBuffer> dest{};
     dest.fill(kFill);
-    EXPECT_EQ(StringCchCopyLimitedW(dest.data(), cchDest, u"abc", 3), E_INVALIDARG) << cchDest;
-    for (const WCHAR c : dest) {
-      EXPECT_EQ(c, kFill);
-    }
-  }
-}
-
-TEST(StringCchCopyW, RefusedCapacityLeavesTheDestinationUntouched) {
-  for (const std::size_t cchDest : {std::size_t{0}, STRSAFE_MAX_CCH + 1, std::size_t{0xFFFFFFFF}}) {
-    std::array<WCHAR, kBuffer> dest{};
-    dest.fill(kFill);
-    EXPECT_EQ(StringCchCopyW(dest.data(), cchDest, u"abc"), E_INVALIDARG) << cchDest;
-    for (const WCHAR c : dest) {
-      EXPECT_EQ(c, kFill);
+    EXPECT_EQ(Copy(dest, c.cchDest, u"abc", c.cchLimit), E_INVALIDARG);
+    for (const WCHAR ch : dest) {
+      EXPECT_EQ(ch, kFill);
     }
   }
 }

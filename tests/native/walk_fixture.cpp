@@ -1,14 +1,15 @@
 // The fixture of the walk tests on the stand-in registry.
 #include "tests/native/walk_fixture.h"
 
-#include <cstdint>
-
 namespace walktest {
+namespace {
 
-using support::kSentinels;
-using support::Utf8;
+// Calls on unlisted keys that a failure shows.
+constexpr std::size_t kShownCalls = 8;
 
-void Keys(const std::vector<std::u16string>& paths) {
+}  // namespace
+
+void Keys(const Paths& paths) {
   for (const auto& path : paths) {
     ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, path)) << Utf8(path);
   }
@@ -26,42 +27,34 @@ bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16
   return call.op == op && (call.access & access) == access && standin::FoldName(call.path) == standin::FoldName(path);
 }
 
-void WalkTest::SetUp() {
-  standin::Reset();
-  standin::SetTracing(true);  // the tests read which keys the walk named
-  standin::StartCapture();
-}
+void PrintTo(const WalkCase& row, std::ostream* out) { *out << row.name; }
+
+std::string WalkCaseName(const ::testing::TestParamInfo<WalkCase>& row) { return row.param.name; }
+
+void WalkTest::SetUp() { standin::Reset(); }
 
 void WalkTest::TearDown() { standin::Reset(); }
 
-void WalkTest::Build(const std::vector<std::u16string>& paths) {
+void WalkTest::Build(const Paths& paths) {
   ASSERT_NO_FATAL_FAILURE(Keys(paths));
   ASSERT_NO_FATAL_FAILURE(Keys(kSentinels));
+  ASSERT_NO_FATAL_FAILURE(Keys(support::kOutsideKeys));
 }
 
-WalkResult WalkTest::Walk(const std::u16string& path, std::size_t openHandles) {
+support::WalkRun WalkTest::Run(support::Entry entry, const WCHAR* path, std::size_t openHandles) {
   // Sized when the walk starts: keys that a hook adds later are within the
   // budget's room for another process's keys.
-  const std::uint64_t budget = support::BudgetForRegistry();
-  support::SetCallBudget(budget, before_);
-  WalkResult out;
-  support::GuardedRun run;
-  bool ended = false;
-  try {
-    run = support::WalkOnGuardedBuffer(path);
-    ended = true;
-  } catch (const support::BudgetExceeded&) {
-    ADD_FAILURE() << "the walk did not end within " << budget << " calls";
+  support::WalkRun run = support::RunWalk(entry, path, support::BudgetForRegistry(), before_, after_);
+  if (!run.finished) {
+    ADD_FAILURE() << support::StoppedText(run);
+    return run;  // the buffer was left mid-walk
   }
-  out.result = run.result;
-  out.lines = support::SplitLines(standin::TakeCapture());
-  if (!ended) {
-    return out;  // its lines, for the test to show; the buffer was left mid-walk
+  if (entry == support::Entry::Worker) {
+    EXPECT_TRUE(run.bufferRestored) << "path not restored";
+    EXPECT_TRUE(run.guardIntact) << "written past the path buffer";
   }
-  EXPECT_TRUE(run.restored) << "path not restored";
-  EXPECT_TRUE(run.guardIntact) << "written past the path buffer";
   EXPECT_EQ(standin::OpenHandleCount(), openHandles);
-  return out;
+  return run;
 }
 
 void WalkTest::ExpectSentinelsIntact() {
@@ -70,6 +63,23 @@ void WalkTest::ExpectSentinelsIntact() {
   }
   EXPECT_TRUE(standin::ListTree(HKEY_CURRENT_USER, kSentinels[0]).empty());
   EXPECT_TRUE(standin::ListTree(HKEY_CURRENT_USER, kSentinels[1]).empty());
+}
+
+void WalkTest::ExpectEnding(const support::WalkRun& run, const Ending& end) {
+  EXPECT_EQ(run.result, end.result);
+  EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, support::kTarget), end.left.has_value());
+  if (end.left) {
+    EXPECT_EQ(Left(), *end.left);
+  }
+}
+
+void WalkTest::ExpectOnlyListedKeysNamed(const support::WalkRun& run) {
+  const auto unlisted = support::CallsOnUnlistedKeys(support::kTarget, run.trace);
+  std::string text;
+  for (std::size_t i = 0; i < unlisted.size() && i < kShownCalls; ++i) {
+    text += "\n  " + support::CallText(unlisted[i]);
+  }
+  EXPECT_TRUE(unlisted.empty()) << unlisted.size() << " calls on keys nobody listed, the first:" << text;
 }
 
 }  // namespace walktest

@@ -1,24 +1,59 @@
 // The fixture of the walk tests on the stand-in registry: builds trees
-// beside the sentinels, runs the walk on a guarded path buffer within a call
-// budget sized to the registry, and collects its lines. What other suites
-// share is in tests/support.
+// beside the sentinels and the keys outside, runs the walk through the
+// suites' one runner within a budget sized to the registry, and fails a test
+// with the calls and lines of a walk that did not end. Also the one case
+// type of the walk's tables (walk_test.cpp and crafted_tree_test.cpp), whose
+// one test body is in walk_test.cpp. What other suites share is in
+// tests/support.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
+#include "tests/support/console.h"
 #include "tests/support/standin_harness.h"
 
 namespace walktest {
 
+// What the walk tests write their trees, faults and lines with.
+using standin::Fault;
+using standin::Op;
+using support::Append;
+using support::Entered;
+using support::FirstRefused;
+using support::Joined;
+using support::kClosed;
+using support::kCloseFailed;
+using support::kEnumFailed;
+using support::kFinalFailed;
+using support::kFinalOk;
+using support::kFirstDeleted;
+using support::kNotFound;
+using support::kNowhere;
+using support::kOpened;
+using support::kOutsideLeaf;
+using support::kOutsideTree;
+using support::kSentinels;
+using support::kTarget;
+using support::kTrying;
+using support::OpenError;
+using support::Under;
+using support::Utf8;
+
+using Lines = std::vector<std::string>;
+using Paths = std::vector<std::u16string>;
+
 // Creates each path (relative to HKEY_CURRENT_USER) with its parents.
-void Keys(const std::vector<std::u16string>& paths);
+void Keys(const Paths& paths);
 // Makes `path` a link to `to`, both relative to HKEY_CURRENT_USER.
 void Link(const std::u16string& path, const std::u16string& to, DWORD type = REG_LINK);
 // Makes the key stored at `path` (a link itself, not its target) refuse
@@ -28,38 +63,96 @@ void Deny(const std::u16string& path, REGSAM rights);
 // Whether `call` is the one a test means: by operation, by rights its open
 // asks for or its handle holds (DELETE for any open, delete or close made
 // to delete; KEY_READ for any made to list) and by the key it names. So a
-// test picks a call by what it needs, without retelling which handle the
+// test picks a call by what it needs, without restating which handle the
 // walk makes it on.
 bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16string& path);
 
-struct WalkResult {
+// How a walk of the target ends: its result, and what is left below the
+// target as ListTree gives it, nothing where the target itself is gone.
+struct Ending {
   BOOL result = FALSE;
-  std::vector<std::string> lines;
+  std::optional<Paths> left;
 };
+// The target is gone, and the result says so.
+inline Ending Gone() { return {TRUE, std::nullopt}; }
+// The target stays with `below` below it, and the result says so.
+inline Ending Stays(Paths below) { return {FALSE, std::move(below)}; }
+
+// A change to the registry while the walk runs, as another process or a
+// platform that starts failing makes it: made once, just before or just
+// after the first call that `at` picks.
+struct Change {
+  support::When when = support::When::kAfterIt;
+  std::function<bool(const standin::Call&)> at;  // empty: the tree stays as built
+  std::function<void()> make;
+};
+inline Change BeforeCall(std::function<bool(const standin::Call&)> at, std::function<void()> make) {
+  return {support::When::kBeforeTheCall, std::move(at), std::move(make)};
+}
+inline Change AfterCall(std::function<bool(const standin::Call&)> at, std::function<void()> make) {
+  return {support::When::kAfterIt, std::move(at), std::move(make)};
+}
+
+// A row of the walk's tables: a tree, the exact lines of the walk on it, and
+// how it ends.
+struct WalkCase {
+  const char* name;
+  std::function<void()> build;  // keys, links and faults, beside the sentinels and the keys outside
+  Lines lines;
+  Ending end;
+  Change change{};                         // made while the walk runs
+  std::u16string path = support::kTarget;  // where the walk starts
+
+  WalkCase Changing(Change made) const {
+    WalkCase row = *this;
+    row.change = std::move(made);
+    return row;
+  }
+  WalkCase StartingAt(std::u16string from) const {
+    WalkCase row = *this;
+    row.path = std::move(from);
+    return row;
+  }
+};
+
+void PrintTo(const WalkCase& row, std::ostream* out);
+std::string WalkCaseName(const ::testing::TestParamInfo<WalkCase>& row);
 
 class WalkTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Creates each path and the sentinels.
-  static void Build(const std::vector<std::u16string>& paths);
+  // Creates each path, the sentinels and the keys outside.
+  static void Build(const Paths& paths);
 
-  // Runs DeleteKeyAndSubkeys on `path` in a 520-character buffer followed by
-  // guard characters, and checks that the path is restored, nothing was
-  // written past the buffer, and `openHandles` handles remain open. A walk
-  // that makes more calls than a tree of the registry's size can need fails
-  // here, with the lines it printed, before it can exhaust the stack.
-  WalkResult Walk(const std::u16string& path = support::kTarget, std::size_t openHandles = 0);
+  // Runs `entry` on `path` through the suites' runner, within a budget sized
+  // to the registry as it is now. A run that the budget stops fails the
+  // test with its calls and lines; one that ends is checked: the worker's
+  // path restored and nothing written past its buffer, and `openHandles`
+  // handles left open.
+  support::WalkRun Run(support::Entry entry, const WCHAR* path, std::size_t openHandles = 0);
+  // The worker, DeleteKeyAndSubkeys, on `path`.
+  support::WalkRun Walk(const std::u16string& path = support::kTarget, std::size_t openHandles = 0) {
+    return Run(support::Entry::Worker, path.c_str(), openHandles);
+  }
 
-  // Hooks run before each call of the walk, beside the fixture's own.
+  // Run before and after each call of the walk: another process, say.
   void Before(standin::CallHook hook) { before_ = std::move(hook); }
+  void After(standin::CallHook hook) { after_ = std::move(hook); }
 
   static void ExpectSentinelsIntact();
-  static std::vector<std::u16string> Left() { return standin::ListTree(HKEY_CURRENT_USER, support::kTarget); }
+  static Paths Left() { return standin::ListTree(HKEY_CURRENT_USER, support::kTarget); }
+  // The run's result, and whether the target and what is below it stay.
+  static void ExpectEnding(const support::WalkRun& run, const Ending& end);
+  // Every call of the run named the target or a key an enumeration listed.
+  static void ExpectOnlyListedKeysNamed(const support::WalkRun& run);
 
  private:
   standin::CallHook before_;
+  standin::CallHook after_;
 };
+
+class WalkCaseTest : public WalkTest, public ::testing::WithParamInterface<WalkCase> {};
 
 }  // namespace walktest

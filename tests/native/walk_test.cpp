@@ -1,12 +1,12 @@
 // The walk on stand-in trees: exact lines, result, what is left, handles,
 // and the shared path buffer, for the shapes and failures the walk must
-// handle. Trees and fixed faults are rows of one table; the tests whose
-// registry changes while the walk runs, or that look at its calls, follow.
-// Links and names other programs leave are in crafted_tree_test.cpp.
+// handle. Trees and fixed faults, and changes to the tree while the walk
+// runs, are rows of tables, whose one test body, here, also runs the table
+// of crafted trees (crafted_tree_test.cpp); the tests that look at the
+// walk's calls or its handles follow.
 #include <functional>
-#include <optional>
-#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/native/walk_fixture.h"
@@ -17,43 +17,6 @@
 
 namespace walktest {
 namespace {
-
-using standin::Fault;
-using standin::Op;
-using support::Append;
-using support::Entered;
-using support::FirstRefused;
-using support::Joined;
-using support::kClosed;
-using support::kCloseFailed;
-using support::kEnumFailed;
-using support::KeysOutside;
-using support::kFinalFailed;
-using support::kFinalOk;
-using support::kFirstDeleted;
-using support::kNotFound;
-using support::kOpened;
-using support::kTarget;
-using support::kTrying;
-using support::OpenError;
-using support::Under;
-using support::Utf8;
-
-using Lines = std::vector<std::string>;
-using Paths = std::vector<std::u16string>;
-
-struct WalkCase {
-  const char* name;
-  std::function<void()> build;  // keys, links and faults, beside the sentinels
-  Lines lines;
-  BOOL result;
-  // What is left below the target, as ListTree gives it; nothing where the
-  // target itself is gone.
-  std::optional<Paths> left;
-  std::u16string path = kTarget;  // where the walk starts
-};
-
-void PrintTo(const WalkCase& row, std::ostream* out) { *out << row.name; }
 
 // Lines of a chain of single-character keys below the target, `levels` deep,
 // all deletable.
@@ -84,28 +47,26 @@ const std::u16string kNoRoomForSeparator = Under(std::u16string(255, u'n') + u"\
 // of a handle that can delete) or on those that list (an open for reading, a
 // query, an enumeration, the close of a handle that can read). The level's
 // own handle does both, so each fault reaches it too.
-Fault DeleteFault(Op op, const std::u16string& path, LONG status, bool once = false) {
-  return Fault{op, path, 0, once, status, DELETE};
+Fault DeleteFault(Op op, const std::u16string& path, LONG status) {
+  return Fault::On(op).At(path).WithAccess(DELETE).Returning(status);
 }
-Fault ReadFault(Op op, const std::u16string& path, LONG status) { return Fault{op, path, 0, false, status, KEY_READ}; }
+Fault ReadFault(Op op, const std::u16string& path, LONG status) {
+  return Fault::On(op).At(path).WithAccess(KEY_READ).Returning(status);
+}
 // The level's open for both rights refused, as a key refusing one of them
 // refuses it: each step then opens for what it needs alone.
-Fault LevelOpenRefused(const std::u16string& path, bool once = false) {
-  return Fault{Op::OpenKey, path, 0, once, ERROR_ACCESS_DENIED, DELETE | KEY_READ};
+Fault LevelOpenRefused(const std::u16string& path) {
+  return Fault::On(Op::OpenKey).At(path).WithAccess(DELETE | KEY_READ).Returning(ERROR_ACCESS_DENIED);
 }
 
-const WalkCase kCases[] = {
-    {"AbsentTargetCountsAsDeleted",
-     [] {},
-     {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},
-     TRUE,
-     std::nullopt},
-    {"LeafIsDeletedAtTheFirstAttempt", [] { Keys({kTarget}); }, {kFirstDeleted}, TRUE, std::nullopt},
+const WalkCase kShapes[] = {
+    {"AbsentTargetCountsAsDeleted", [] {}, {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound}, Gone()},
+    {"LeafIsDeletedAtTheFirstAttempt", [] { Keys({kTarget}); }, {kFirstDeleted}, Gone()},
     {"TwoLeaves",
      [] {
        Keys({Under(u"one"), Under(u"two")});
      },
-     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), TRUE, std::nullopt},
+     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()},
     // Listed case-insensitively: a (x, y (z)), B.
     {"NestedTreeOfMixedDepthGoesDepthFirst",
      [] {
@@ -120,7 +81,7 @@ const WalkCase kCases[] = {
              {kClosed, kFinalOk},    // a
              {kFirstDeleted},        // B
              {kClosed, kFinalOk}}),  // TestDir
-     TRUE, std::nullopt},
+     Gone()},
     // The delete's own open succeeds; the platform refuses the delete of a
     // key with subkeys, then the open to list them.
     {"TargetThatCannotBeOpenedForListingIsLeftWhole",
@@ -129,37 +90,33 @@ const WalkCase kCases[] = {
        standin::AddFault(ReadFault(Op::OpenKey, kTarget, ERROR_ACCESS_DENIED));
      },
      {FirstRefused(ERROR_ACCESS_DENIED), kTrying, OpenError(ERROR_ACCESS_DENIED)},
-     FALSE,
-     Paths{Under(u"a"), Under(u"b"), Under(u"b\\c")}},
+     Stays({Under(u"a"), Under(u"b"), Under(u"b\\c")})},
     // The level's open and the listing open refused alike, the first
     // delete's open otherwise.
     {"PrintedNumbersAreTheReturnedStatusesAsSignedDecimals",
      [] {
        Keys({Under(u"a")});
        standin::AddFault(ReadFault(Op::OpenKey, kTarget, -2147483647 - 1));
-       standin::AddFault(DeleteFault(Op::OpenKey, kTarget, -7, true));
+       standin::AddFault(DeleteFault(Op::OpenKey, kTarget, -7).Once());
      },
      {FirstRefused(-7), kTrying, OpenError(-2147483647 - 1)},
-     FALSE,
-     Paths{Under(u"a")}},
+     Stays({Under(u"a")})},
     // Not the NTSTATUS (STATUS_INVALID_HANDLE is -1073741816) but the
     // registry status it maps to.
     {"RefusedDeleteIsPrintedAsItsMappedStatus",
      [] {
        Keys({kTarget});
-       standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_INVALID_HANDLE, true));
+       standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_INVALID_HANDLE).Once());
      },
      {FirstRefused(ERROR_INVALID_HANDLE), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
-     TRUE,
-     std::nullopt},
+     Gone()},
     {"LeafWhoseDeleteIsRefused",
      [] {
        Keys({kTarget});
        standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED));
      },
      {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed},
-     FALSE,
-     Paths{}},
+     Stays({})},
     {"UndeletableSubkeyStopsTheWalkAndFailureClimbs",
      [] {
        Keys({Under(u"a"), Under(u"m\\n\\bad"), Under(u"m\\n\\later"), Under(u"z")});
@@ -173,14 +130,13 @@ const WalkCase kCases[] = {
              {kClosed, kFinalFailed},    // n
              {kClosed, kFinalFailed},    // m
              {kClosed, kFinalFailed}}),  // TestDir
-     FALSE, Paths{Under(u"m"), Under(u"m\\n"), Under(u"m\\n\\bad"), Under(u"m\\n\\later"), Under(u"z")}},
+     Stays({Under(u"m"), Under(u"m\\n"), Under(u"m\\n\\bad"), Under(u"m\\n\\later"), Under(u"z")})},
     {"NamesOf255Characters",
      [] {
        Keys({Under(std::u16string(255, u'A')), Under(std::u16string(255, u'b'))});
      },
-     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), TRUE, std::nullopt},
-    {"DeepestChainThatFitsIsDeletedWhole", [] { Keys({Chain(kDeepestChain)}); }, ChainLines(kDeepestChain), TRUE,
-     std::nullopt},
+     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()},
+    {"DeepestChainThatFitsIsDeletedWhole", [] { Keys({Chain(kDeepestChain)}); }, ChainLines(kDeepestChain), Gone()},
     {"PathWithNoRoomForItsSeparatorStopsAtThatLevel",
      [] {
        ASSERT_EQ(kNoRoomForSeparator.size(), support::kPathCch - 1);
@@ -190,7 +146,7 @@ const WalkCase kCases[] = {
              Entered(),
              Entered(),  // the 519-character level
              {kClosed, kFinalFailed, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
-     FALSE, Paths{Under(std::u16string(255, u'n')), kNoRoomForSeparator, kNoRoomForSeparator + u"\\x"}},
+     Stays({Under(std::u16string(255, u'n')), kNoRoomForSeparator, kNoRoomForSeparator + u"\\x"})},
     // The child's open for listing says "not found" while the key is still
     // listed.
     {"ChildThatReportsDeletedButRemainsDoesNotLoop",
@@ -199,8 +155,8 @@ const WalkCase kCases[] = {
        standin::AddFault(LevelOpenRefused(Under(u"ghost")));
        standin::AddFault(ReadFault(Op::OpenKey, Under(u"ghost"), ERROR_FILE_NOT_FOUND));
      },
-     Joined({Entered(), {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kNotFound}, {kClosed, kFinalFailed}}), FALSE,
-     Paths{Under(u"ghost"), Under(u"ghost\\inner"), Under(u"later")}},
+     Joined({Entered(), {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kNotFound}, {kClosed, kFinalFailed}}),
+     Stays({Under(u"ghost"), Under(u"ghost\\inner"), Under(u"later")})},
     // The answer cannot rule out a link: the level is not listed.
     {"LevelWhoseLinkValueQueryFailsIsNotListed",
      [] {
@@ -208,54 +164,148 @@ const WalkCase kCases[] = {
        standin::AddFault(ReadFault(Op::QueryValue, kTarget, ERROR_ACCESS_DENIED));
      },
      {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed},
-     FALSE,
-     Paths{Under(u"a")}},
+     Stays({Under(u"a")})},
     // No separator is added behind it, so none may be taken away.
-    {"PathEndingWithASeparatorIsRestoredToItsOwnLength",
-     [] {
-       Keys({Under(u"a"), Under(u"b")});
-     },
-     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), TRUE, std::nullopt, kTarget + u"\\"},
+    WalkCase{"PathEndingWithASeparatorIsRestoredToItsOwnLength",
+             [] {
+               Keys({Under(u"a"), Under(u"b")});
+             },
+             Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+        .StartingAt(kTarget + u"\\"),
 };
 
-class WalkCaseTest : public WalkTest, public ::testing::WithParamInterface<WalkCase> {};
+// A key replaced under the walk: removed with what is below it, and the
+// keys of `replacement` put at its place.
+void Replace(const std::u16string& key, const Paths& replacement) {
+  standin::RemoveTree(HKEY_CURRENT_USER, key);
+  for (const auto& path : replacement) {
+    standin::CreateKey(HKEY_CURRENT_USER, path);
+  }
+}
 
-TEST_P(WalkCaseTest, LinesResultAndWhatIsLeft) {
+// The first successful delete of a key below `key`.
+std::function<bool(const standin::Call&)> DeletedBelow(std::u16string key) {
+  return [key = std::move(key)](const standin::Call& call) {
+    return call.op == Op::DeleteKey && call.status == STATUS_SUCCESS && support::Below(call.path, key);
+  };
+}
+
+// The registry changes while the walk runs.
+const WalkCase kChanges[] = {
+    WalkCase{"EnumerationFailingMidLoopEndsTheLoop",
+             [] {
+               Keys({Under(u"a"), Under(u"b")});
+             },
+             Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"b")})}
+        .Changing(AfterCall(
+            [](const standin::Call& call) { return call.op == Op::EnumKey && call.path == kTarget; },
+            [] { standin::AddFault(Fault::On(Op::EnumKey).At(kTarget).Once().Returning(ERROR_KEY_DELETED)); })),
+    WalkCase{"SubkeyRemovedByAnotherProcessBeforeItsTurn",
+             [] {
+               Keys({Under(u"a"), Under(u"b\\deep")});
+             },
+             Joined({Entered(),
+                     {kFirstDeleted},                                           // a
+                     {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},  // b, gone meanwhile
+                     {kClosed, kFinalOk}}),
+             Gone()}
+        .Changing(BeforeCall([](const standin::Call& call) { return call.path == Under(u"b"); },
+                             [] { standin::RemoveTree(HKEY_CURRENT_USER, Under(u"b")); })),
+    WalkCase{"SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo",
+             [] {
+               Keys({Under(u"a"), Under(u"b")});
+             },
+             Joined({Entered(),
+                     {kFirstDeleted, kFirstDeleted},  // a, b
+                     Entered(),                       // late
+                     {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk}}),
+             Gone()}
+        .Changing(AfterCall(
+            [](const standin::Call& call) {
+              return Is(call, Op::DeleteKey, DELETE, Under(u"a")) && call.status == STATUS_SUCCESS;
+            },
+            [] { standin::CreateKey(HKEY_CURRENT_USER, Under(u"late\\child")); })),
+    // The handle now names a deleted key: it is not listed, and the final
+    // delete finds nothing to delete.
+    WalkCase{"TargetRemovedByAnotherProcessBeforeItsListingCountsAsDeleted",
+             [] {
+               Keys({Under(u"a"), Under(u"b")});
+             },
+             {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
+             Gone()}
+        .Changing(AfterCall([](const standin::Call& call) { return Is(call, Op::DeleteKey, DELETE, kTarget); },
+                            [] { standin::RemoveTree(HKEY_CURRENT_USER, kTarget); })),
+    // Removed between the listing that found nothing left and the final
+    // delete through the same handle: a delete through the handle of a
+    // deleted key may answer STATUS_KEY_DELETED (Wine answers success), and
+    // either counts as deleted.
+    WalkCase{"TargetRemovedBeforeItsFinalDeleteCountsAsDeleted", [] { Keys({Under(u"a")}); },
+             Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+        .Changing(AfterCall(
+            [](const standin::Call& call) {
+              return Is(call, Op::EnumKey, KEY_READ, kTarget) && call.status == ERROR_NO_MORE_ITEMS;
+            },
+            [] {
+              standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
+              standin::AddFault(Fault::On(Op::DeleteKey).At(kTarget).Once().Returning(STATUS_KEY_DELETED));
+            })),
+    // Another process deletes a level's key and puts a new one at its path
+    // while the walk holds the old key's handle, once the first key below
+    // it is deleted. A delete through that handle would succeed (on Wine)
+    // and leave the new key: the handle's listing says the key is deleted,
+    // so the last delete names the path afresh and the result tells what
+    // stands there.
+    WalkCase{"TargetReplacedByAKeyWithASubkeyWhileHeld",
+             [] {
+               Keys({Under(u"a"), Under(u"b")});
+             },
+             Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"new")})}
+        .Changing(AfterCall(DeletedBelow(kTarget), [] { Replace(kTarget, {Under(u"new")}); })),
+    WalkCase{"TargetReplacedByAKeyWithoutSubkeysWhileHeld",
+             [] {
+               Keys({Under(u"a"), Under(u"b")});
+             },
+             Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+        .Changing(AfterCall(DeletedBelow(kTarget), [] { Replace(kTarget, {kTarget}); })),
+    WalkCase{"KeyBelowReplacedByAKeyWithASubkeyWhileHeld",
+             [] {
+               Keys({Under(u"m\\a"), Under(u"m\\b"), Under(u"z")});
+             },
+             Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
+             Stays({Under(u"m"), Under(u"m\\new"), Under(u"z")})}
+        .Changing(AfterCall(DeletedBelow(Under(u"m")), [] { Replace(Under(u"m"), {Under(u"m\\new")}); })),
+};
+
+// The one body of the walk's tables: this file's shapes, failures and
+// changes, and the crafted trees of crafted_tree_test.cpp.
+TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
   const WalkCase& row = GetParam();
   Build({});
   ASSERT_NO_FATAL_FAILURE(row.build());
-  const Paths outside = KeysOutside(kTarget);
+  bool changed = false;
+  const standin::CallHook change = [&](const standin::Call& call) {
+    if (!changed && row.change.at(call)) {
+      changed = true;
+      row.change.make();
+    }
+  };
+  if (row.change.at && row.change.when == support::When::kBeforeTheCall) {
+    Before(change);
+  } else if (row.change.at) {
+    After(change);
+  }
 
   const auto run = Walk(row.path);
+  EXPECT_EQ(changed, static_cast<bool>(row.change.at)) << "the change was not made";
   EXPECT_EQ(run.lines, row.lines);
-  EXPECT_EQ(run.result, row.result);
-  EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, kTarget), row.left.has_value());
-  if (row.left) {
-    EXPECT_EQ(Left(), *row.left);
-  }
-  EXPECT_EQ(KeysOutside(kTarget), outside) << "keys outside the target changed";
+  ExpectEnding(run, row.end);
+  EXPECT_EQ(support::KeysOutside(kTarget), run.outsideBefore) << "keys outside the target changed";
   ExpectSentinelsIntact();
+  ExpectOnlyListedKeysNamed(run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, WalkCaseTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<WalkCase>& row) { return std::string(row.param.name); });
-
-TEST_F(WalkTest, EnumerationFailingMidLoopEndsTheLoop) {
-  Build({Under(u"a"), Under(u"b")});
-  bool armed = false;
-  standin::SetAfterHook([&](const standin::Call& call) {
-    if (!armed && call.op == Op::EnumKey && call.path == kTarget) {
-      armed = true;
-      standin::AddFault(Fault{Op::EnumKey, kTarget, 0, true, ERROR_KEY_DELETED});
-    }
-  });
-  const auto run = Walk();
-  Lines expected = Entered();
-  Append(expected, {kFirstDeleted, kClosed, kFinalFailed});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, FALSE);
-  EXPECT_EQ(Left(), (Paths{Under(u"b")}));
-}
+INSTANTIATE_TEST_SUITE_P(Shapes, WalkCaseTest, ::testing::ValuesIn(kShapes), WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(Changes, WalkCaseTest, ::testing::ValuesIn(kChanges), WalkCaseName);
 
 // The level's close is reported; the close of a handle opened only to delete
 // is not, and neither changes anything else. Each refused close leaves its
@@ -263,20 +313,22 @@ TEST_F(WalkTest, EnumerationFailingMidLoopEndsTheLoop) {
 TEST_F(WalkTest, RefusedCloseIsReportedAndChangesNothingElse) {
   struct Case {
     const char* what;
-    bool levelOpenRefused;  // so that the deletes open handles of their own
-    REGSAM access;          // the handle refused its close
+    std::vector<Fault> faults;
     std::string closeLine;
   };
-  for (const Case& c :
-       {Case{"level's close", false, KEY_READ, kCloseFailed}, Case{"delete's close", true, DELETE, kClosed}}) {
+  const Fault closeRefused = Fault::On(Op::CloseKey).At(kTarget).Once().Returning(ERROR_INVALID_HANDLE);
+  const Case cases[] = {
+      {"level's close", {closeRefused.WithAccess(KEY_READ)}, kCloseFailed},
+      // The level's open refused, so that the deletes open handles of their own.
+      {"delete's close", {LevelOpenRefused(kTarget).Once(), closeRefused.WithAccess(DELETE)}, kClosed},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     standin::Reset();
-    standin::StartCapture();
     Build({Under(u"a")});
-    if (c.levelOpenRefused) {
-      standin::AddFault(LevelOpenRefused(kTarget, true));
+    for (const Fault& fault : c.faults) {
+      standin::AddFault(fault);
     }
-    standin::AddFault(Fault{Op::CloseKey, kTarget, 0, true, ERROR_INVALID_HANDLE, c.access});
     const auto run = Walk(kTarget, 1);
     Lines expected = Entered();
     Append(expected, {kFirstDeleted, c.closeLine, kFinalOk});
@@ -284,85 +336,6 @@ TEST_F(WalkTest, RefusedCloseIsReportedAndChangesNothingElse) {
     EXPECT_EQ(run.result, TRUE);
     EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
   }
-}
-
-TEST_F(WalkTest, SubkeyRemovedByAnotherProcessBeforeItsTurn) {
-  Build({Under(u"a"), Under(u"b\\deep")});
-  bool removed = false;
-  Before([&](const standin::Call& call) {
-    if (!removed && call.path == Under(u"b")) {
-      removed = true;
-      standin::RemoveTree(HKEY_CURRENT_USER, Under(u"b"));
-    }
-  });
-  const auto run = Walk();
-  Lines expected = Entered();
-  Append(expected, {kFirstDeleted});                                           // a
-  Append(expected, {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound});  // b, gone meanwhile
-  Append(expected, {kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-}
-
-TEST_F(WalkTest, SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo) {
-  Build({Under(u"a"), Under(u"b")});
-  bool added = false;
-  standin::SetAfterHook([&](const standin::Call& call) {
-    if (!added && Is(call, Op::DeleteKey, DELETE, Under(u"a")) && call.status == STATUS_SUCCESS) {
-      added = true;
-      standin::CreateKey(HKEY_CURRENT_USER, Under(u"late\\child"));
-    }
-  });
-  const auto run = Walk();
-  Lines expected = Entered();
-  Append(expected, {kFirstDeleted, kFirstDeleted});  // a, b
-  Append(expected, Entered());                       // late
-  Append(expected, {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-}
-
-TEST_F(WalkTest, TargetRemovedByAnotherProcessBeforeItsListingCountsAsDeleted) {
-  Build({Under(u"a"), Under(u"b")});
-  bool removed = false;
-  standin::SetAfterHook([&](const standin::Call& call) {
-    if (!removed && Is(call, Op::DeleteKey, DELETE, kTarget)) {
-      removed = true;
-      standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
-    }
-  });
-  const auto run = Walk();
-  // The handle now names a deleted key: it is not listed, and the final
-  // delete finds nothing to delete.
-  EXPECT_EQ(run.lines, (Lines{FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk}));
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
-  ExpectSentinelsIntact();
-}
-
-// Removed between the listing that found nothing left and the final delete
-// through the same handle: a delete through the handle of a deleted key may
-// answer STATUS_KEY_DELETED (Wine answers success), and either counts as
-// deleted.
-TEST_F(WalkTest, TargetRemovedBeforeItsFinalDeleteCountsAsDeleted) {
-  Build({Under(u"a")});
-  bool removed = false;
-  standin::SetAfterHook([&](const standin::Call& call) {
-    if (!removed && Is(call, Op::EnumKey, KEY_READ, kTarget) && call.status == ERROR_NO_MORE_ITEMS) {
-      removed = true;
-      standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
-      standin::AddFault(Fault{Op::DeleteKey, kTarget, 0, true, STATUS_KEY_DELETED});
-    }
-  });
-  const auto run = Walk();
-  Lines expected = Entered();
-  Append(expected, {kFirstDeleted, kClosed, kFinalOk});
-  EXPECT_EQ(run.lines, expected);
-  EXPECT_EQ(run.result, TRUE);
-  EXPECT_TRUE(removed);
-  ExpectSentinelsIntact();
 }
 
 // Each level opens its key once, for both rights, and makes its deletes and
@@ -422,80 +395,12 @@ TEST_F(WalkTest, CallsOfEachLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     standin::Reset();
-    standin::SetTracing(true);
-    standin::StartCapture();
     Build(c.keys);
     for (const auto& path : c.undeletable) {
       Deny(path, DELETE);
     }
     Walk();
     EXPECT_EQ(calls(), c.calls);
-  }
-}
-
-// Another process deletes a level's key and puts a new one at its path while
-// the walk holds the old key's handle. A delete through that handle would
-// succeed (on Wine) and leave the new key: the handle's listing says the key
-// is deleted, so the last delete names the path afresh and the result tells
-// what stands there.
-TEST_F(WalkTest, LevelKeyReplacedWhileTheWalkHoldsIt) {
-  struct Case {
-    const char* what;
-    Paths keys;
-    std::u16string replaced;  // after the first key below it is deleted
-    Paths replacement;
-    Lines lines;
-    BOOL result;
-    std::optional<Paths> left;
-  };
-  const Case cases[] = {
-      {"the target, by a key with a subkey",
-       {Under(u"a"), Under(u"b")},
-       kTarget,
-       {Under(u"new")},
-       Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}),
-       FALSE,
-       Paths{Under(u"new")}},
-      {"the target, by a key without subkeys",
-       {Under(u"a"), Under(u"b")},
-       kTarget,
-       {kTarget},
-       Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}),
-       TRUE,
-       std::nullopt},
-      {"a key below it, by a key with a subkey",
-       {Under(u"m\\a"), Under(u"m\\b"), Under(u"z")},
-       Under(u"m"),
-       {Under(u"m\\new")},
-       Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
-       FALSE,
-       Paths{Under(u"m"), Under(u"m\\new"), Under(u"z")}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    standin::Reset();
-    standin::StartCapture();
-    Build(c.keys);
-    bool replaced = false;
-    standin::SetAfterHook([&](const standin::Call& call) {
-      if (!replaced && call.op == Op::DeleteKey && call.status == STATUS_SUCCESS &&
-          support::Below(call.path, c.replaced)) {
-        replaced = true;
-        standin::RemoveTree(HKEY_CURRENT_USER, c.replaced);
-        for (const auto& path : c.replacement) {
-          standin::CreateKey(HKEY_CURRENT_USER, path);
-        }
-      }
-    });
-    const auto run = Walk();
-    EXPECT_TRUE(replaced);
-    EXPECT_EQ(run.lines, c.lines);
-    EXPECT_EQ(run.result, c.result);
-    EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, kTarget), c.left.has_value());
-    if (c.left) {
-      EXPECT_EQ(Left(), *c.left);
-    }
-    ExpectSentinelsIntact();
   }
 }
 

@@ -1,13 +1,13 @@
 // What the stand-in suites share, native build only: the target and the
-// keys beside it, the walk's lines from the captured console, the walk on a
-// guarded path buffer, a call budget sized to the tree that stops a walk
-// without end before it can exhaust the stack, and the keys outside the
-// target.
+// keys around it, the one runner of the walk (any entry, within a call
+// budget sized to the tree, its lines, calls and leftovers recorded, kept
+// when the budget stops it), the calls that name a key nobody listed, and
+// text for calls and runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,27 +26,32 @@ inline const std::vector<std::u16string> kSentinels = [] {
   return paths;
 }();
 
+// Where the suites' links lead, outside the target: a tree, a leaf that
+// grants every right, and a name where nothing is. kOutsideKeys builds the
+// first two.
+inline const std::u16string kOutsideTree = OutsideTree<std::u16string>();
+inline const std::u16string kOutsideLeaf = OutsideLeaf<std::u16string>();
+inline const std::u16string kNowhere = Nowhere<std::u16string>();
+inline const std::vector<std::u16string> kOutsideKeys = {kOutsideTree + u"\\x", kOutsideTree + u"\\y\\z", kOutsideLeaf};
+
 std::string Utf8(const std::u16string& text);
 
 // The console text as lines without their newline; a last line without one
 // is marked so.
 std::vector<std::string> SplitLines(const std::u16string& text);
 
-// What DeleteKeyAndSubkeys did to its buffer, beside its result.
-struct GuardedRun {
-  BOOL result = FALSE;
-  bool restored = false;     // the buffer holds the path it was given
-  bool guardIntact = false;  // nothing was written past its 520 characters
+// Where a run enters the walk.
+enum class Entry {
+  Program,     // the program's job (what wmain runs), its result line included
+  Worker,      // DeleteKeyAndSubkeys on a 520-character buffer followed by guard characters
+  RegDelnode,  // RegDelnode on the path as given
 };
 
-// Runs DeleteKeyAndSubkeys on `path` in a 520-character buffer followed by
-// guard characters.
-GuardedRun WalkOnGuardedBuffer(const std::u16string& path);
+const char* EntryName(Entry entry);
 
-// Thrown from a call once a walk has made more calls than its budget.
-struct BudgetExceeded : std::runtime_error {
-  BudgetExceeded() : std::runtime_error("the walk did not terminate") {}
-};
+// When a hook acts for another process: just before the walk's call, or
+// just after it.
+enum class When { kBeforeTheCall, kAfterIt };
 
 // Calls a walk of a tree of `keys` keys may need, with room for keys that
 // another process adds meanwhile. A level makes at most eleven calls of its
@@ -58,9 +63,43 @@ std::uint64_t BudgetFor(std::size_t keys);
 // counts, so no tree below the target can exceed it.
 std::uint64_t BudgetForRegistry();
 
-// Installs a before-call hook that throws BudgetExceeded once more than
-// `budget` calls have been made from now on, and otherwise runs `before`.
-void SetCallBudget(std::uint64_t budget, standin::CallHook before = nullptr);
+// Everything one run did, up to its end or to where its budget stopped it.
+struct WalkRun {
+  Entry entry = Entry::Worker;
+  std::uint64_t budget = 0;
+  bool finished = false;  // ended within its budget
+  // The entry's return, or the number the program's result line gives; none
+  // where the run did not finish or printed no such line.
+  std::optional<BOOL> result;
+  int exitCode = 0;                  // the program's
+  std::vector<std::string> lines;    // kept when the budget stops the run
+  std::vector<standin::Call> trace;  // kept likewise
+  std::size_t handlesBefore = 0;
+  std::size_t handlesAfter = 0;
+  bool bufferRestored = true;                 // the worker's buffer holds the path it was given
+  bool guardIntact = true;                    // nothing was written past the worker's buffer
+  std::vector<std::u16string> treeBefore;     // below the path, in listed order
+  std::vector<std::u16string> outsideBefore;  // every other key of the root
+};
+
+// The one runner of the walk on the stand-in: runs `entry` on `path` (the
+// program's job always deletes the fixed target; RegDelnode may be given a
+// null path) with tracing on and the console captured, and stops it once it
+// has made more than `budget` calls, before a walk without end can exhaust
+// the stack. `before` and `after` run around each call: another process,
+// say. The faults already added stay; the hooks are cleared after the run.
+WalkRun RunWalk(Entry entry, const WCHAR* path, std::uint64_t budget, const standin::CallHook& before = nullptr,
+                const standin::CallHook& after = nullptr);
+
+// A stopped run as text: its budget, and its first calls and lines.
+std::string StoppedText(const WalkRun& run);
+
+// A recorded call as text: number, function, key, options, rights, status.
+std::string CallText(const standin::Call& call);
+
+// The calls of a trace that name neither `target` nor a key that an earlier
+// enumeration listed under a name a null-terminated path carries whole.
+std::vector<standin::Call> CallsOnUnlistedKeys(const std::u16string& target, const std::vector<standin::Call>& trace);
 
 // The registry status a recorded call returned as the walk reads it: the
 // delete's NTSTATUS mapped as the walk maps it.

@@ -1,4 +1,4 @@
-// The walk's rules, retold once for every suite: which calls a level makes
+// The walk's rules, stated once for every suite: which calls a level makes
 // on which handle and in what order, which line each outcome prints, which
 // listed names a level takes and where a path has room for them, what makes
 // a key one not to list, when the last delete goes through the level's own
@@ -146,7 +146,7 @@ struct LevelEnd {
   long finalStatus = ERROR_SUCCESS;
 };
 
-// The walk retold on a source. `Source` provides
+// The walk, made on a source. `Source` provides
 //   Reply Answer(Step step, Handle handle, const String& path);
 //   void Ended(const String& path, const LevelEnd& end);  // may do nothing
 // A source that cannot answer (a trace that does not go on as the walk
@@ -408,6 +408,7 @@ class ModelSource {
   String path_;
 };
 
+// What the walk does on a model tree, as PredictWalk predicts it.
 struct ModelRun {
   std::vector<std::string> lines;  // the walk's, without the program's result line
   bool deleted = false;            // the result: the target is gone
