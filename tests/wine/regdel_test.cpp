@@ -46,7 +46,7 @@ const std::wstring& kSentinel2 = kSentinels[0];
 const std::wstring& kSentinelShort = kSentinels[1];
 const std::wstring& kSentinelX = kSentinels[2];
 // Where links lead.
-const std::wstring kOutside = support::OutsideTree<std::wstring>();
+const std::wstring kOutsideTree = support::OutsideTree<std::wstring>();
 const std::wstring kOutsideLeaf = support::OutsideLeaf<std::wstring>();
 const std::wstring kNowhere = support::Nowhere<std::wstring>();
 
@@ -57,7 +57,8 @@ void Keys(const std::vector<std::wstring>& rests) {
 }
 
 void RemoveAll() {
-  for (const std::wstring& path : {kTarget, kSentinel2, kSentinelShort, kSentinelX, kOutside, kOutsideLeaf, kNowhere}) {
+  for (const std::wstring& path :
+       {kTarget, kSentinel2, kSentinelShort, kSentinelX, kOutsideTree, kOutsideLeaf, kNowhere}) {
     RemoveTree(path);
   }
 }
@@ -69,10 +70,10 @@ void BuildSentinels() {
 }
 
 void BuildOutside() {
-  SetString(kOutside, L"keep", L"outside");
-  SetDword(kOutside + L"\\in", L"n", 1);
-  CreateKey(kOutside + L"\\in\\deeper");
-  CreateKey(kOutside + L"\\other");
+  SetString(kOutsideTree, L"keep", L"outside");
+  SetDword(kOutsideTree + L"\\in", L"n", 1);
+  CreateKey(kOutsideTree + L"\\in\\deeper");
+  CreateKey(kOutsideTree + L"\\other");
   SetString(kOutsideLeaf, L"keep", L"leaf");
 }
 
@@ -87,7 +88,7 @@ std::vector<std::string> Outside() {
   // write their bookkeeping there whenever they run.
   const std::string wine = Utf8(kSoftware + L"\\Wine");
   std::vector<std::string> lines;
-  for (std::string& line : Describe(ReadTree(kSoftware), kSoftware)) {
+  for (std::string& line : TreeLines(ReadTree(kSoftware), kSoftware)) {
     if (!within(line, target) && !within(line, wine)) {
       lines.push_back(std::move(line));
     }
@@ -160,7 +161,7 @@ class RegdelTest : public ::testing::Test {
     EXPECT_FALSE(run.runaway) << "the program printed without end and was stopped";
 
     const Expected expected = ExpectedRun(before, kTarget, test.refusals);
-    EXPECT_EQ(expected.result, test.result) << "the case and the walk retold on its tree disagree";
+    EXPECT_EQ(expected.result, test.result) << "the case and the walk predicted on its tree disagree";
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.lines, expected.lines);
     if (test.lines) {
@@ -173,7 +174,7 @@ class RegdelTest : public ::testing::Test {
     EXPECT_EQ(run.lines.empty() ? std::string() : run.lines.back(), ResultLine(after ? 0 : 1))
         << "the result line does not tell whether the target is gone";
     const std::vector<std::string> none;
-    EXPECT_EQ(Changes(Describe(expected.left, kTarget), Describe(after, kTarget)), none)
+    EXPECT_EQ(Changes(TreeLines(expected.left, kTarget), TreeLines(after, kTarget)), none)
         << "what is left of the target";
     EXPECT_EQ(Changes(outsideBefore, Outside()), none) << "what is outside the target";
   }
@@ -419,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
 void BuildLinkOutside() {
   BuildOutside();
   Keys({L"a\\x", L"b", L"z"});
-  CreateLink(Under(L"m"), NativePath(kOutside));
+  CreateLink(Under(L"m"), NativePath(kOutsideTree));
 }
 
 void BuildLinkToLeaf() {
@@ -430,7 +431,7 @@ void BuildLinkToLeaf() {
 
 void BuildTargetLink() {
   BuildOutside();
-  CreateLink(kTarget, NativePath(kOutside));
+  CreateLink(kTarget, NativePath(kOutsideTree));
 }
 
 void BuildDanglingLink() {
@@ -518,7 +519,7 @@ TEST_F(RaceTest, NothingBehindTheLinkIsTouched) {
       {"", BuildLinkToLeaf, 1, ThreeLeavesDeleted(), {}, nullptr},
       {"", BuildLinkOutside, 0, LinkOutsideLeft(), {kLinkUndeletable}, nullptr},
   };
-  const Toggle toggles[] = {{Under(L"m"), kOutsideLeaf}, {Under(L"m"), kOutside}};
+  const Toggle toggles[] = {{Under(L"m"), kOutsideLeaf}, {Under(L"m"), kOutsideTree}};
   for (int run = 0; run < kRuns && !HasFailure(); ++run) {
     SCOPED_TRACE("run " + std::to_string(run) + (run % 2 == 0 ? ", a link to a leaf" : ", a link that refuses DELETE"));
     if (run > 0) {
@@ -618,18 +619,18 @@ void BuildNameWithNulInside() {
 void BuildLinkOfTypeString() {
   BuildOutside();
   Keys({L"a\\x", L"z"});
-  CreateLinkOfType(Under(L"m"), NativePath(kOutside), REG_SZ);
+  CreateLinkOfType(Under(L"m"), NativePath(kOutsideTree), REG_SZ);
 }
 
 void BuildTargetLinkOfTypeBinary() {
   BuildOutside();
-  CreateLinkOfType(kTarget, NativePath(kOutside), REG_BINARY);
+  CreateLinkOfType(kTarget, NativePath(kOutsideTree), REG_BINARY);
 }
 
 void BuildKeysWithLinkValue() {
   Keys({L"a", L"m\\below", L"z"});
   SetDword(Under(L"l"), L"SymbolicLinkValue", 1);
-  SetString(Under(L"m"), L"SymbolicLinkValue", NativePath(kOutside));
+  SetString(Under(L"m"), L"SymbolicLinkValue", NativePath(kOutsideTree));
 }
 
 using CraftedTest = CaseTest;

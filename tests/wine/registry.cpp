@@ -189,7 +189,7 @@ std::optional<Key> Read(HKEY parent, const std::wstring& opened, const std::wstr
   return key;
 }
 
-std::string DescribeValue(const Value& value) {
+std::string ValueText(const Value& value) {
   std::string text = Utf8(value.name) + ":" + std::to_string(value.type) + ":";
   if (value.type == REG_SZ || value.type == REG_LINK) {
     const auto* chars = reinterpret_cast<const wchar_t*>(value.data.data());
@@ -203,17 +203,17 @@ std::string DescribeValue(const Value& value) {
   return text;
 }
 
-void DescribeInto(const Key& key, const std::wstring& path, std::vector<std::string>& lines) {
+void AppendTreeLines(const Key& key, const std::wstring& path, std::vector<std::string>& lines) {
   std::string line = Utf8(path);
   if (!key.link.empty()) {
     line += " -> " + Utf8(key.link);
   }
   for (const Value& value : key.values) {
-    line += " " + DescribeValue(value);
+    line += " " + ValueText(value);
   }
   lines.push_back(std::move(line));
   for (const Key& subkey : key.subkeys) {
-    DescribeInto(subkey, Child(path, subkey.name), lines);
+    AppendTreeLines(subkey, Child(path, subkey.name), lines);
   }
 }
 
@@ -416,10 +416,10 @@ std::optional<Key> ReadTree(const std::wstring& path) {
   return Read(HKEY_CURRENT_USER, path, slash == std::wstring::npos ? path : path.substr(slash + 1), path);
 }
 
-std::vector<std::string> Describe(const std::optional<Key>& tree, const std::wstring& path) {
+std::vector<std::string> TreeLines(const std::optional<Key>& tree, const std::wstring& path) {
   std::vector<std::string> lines;
   if (tree) {
-    DescribeInto(*tree, path, lines);
+    AppendTreeLines(*tree, path, lines);
   }
   return lines;
 }

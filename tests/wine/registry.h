@@ -54,7 +54,7 @@ std::optional<Key> ReadTree(const std::wstring& path);
 // The tree as one line per key, depth-first in listed order, each naming
 // the key's path, link target and values: what comparisons print. NUL units
 // show as U+2400, a character no key here has.
-std::vector<std::string> Describe(const std::optional<Key>& tree, const std::wstring& path);
+std::vector<std::string> TreeLines(const std::optional<Key>& tree, const std::wstring& path);
 
 // The lines of `expected` missing from `actual`, then those of `actual`
 // not in `expected`, each marked: empty when the two hold the same lines.
