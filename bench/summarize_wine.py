@@ -33,7 +33,7 @@ def write_plot_data(runs, path):
     with open(path, "w") as f:
         f.write("# keys, then µs per deleted key (median) for each shape/sink/program\n")
         f.write("# keys " + " ".join("/".join(s) for s in PLOT_SERIES) + "\n")
-        for keys in sorted({k for (k, _, _, _) in runs}):
+        for keys in sorted({k for (k, shape, _, _) in runs if shape in {s for s, _, _ in PLOT_SERIES}}):
             cols = []
             for shape, sink, p in PLOT_SERIES:
                 values = runs.get((keys, shape, sink, p))

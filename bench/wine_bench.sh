@@ -50,7 +50,7 @@
 #      of each shape (the first 1,000 of the real tree), one run per cell,
 #      200 repetitions of each step, no relay counts, and results to
 #      $BUILD/quick-results unless RESULTS says otherwise.
-# Takes about 25 minutes with the defaults.
+# Takes about 35 minutes with the defaults.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
