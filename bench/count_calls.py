@@ -16,7 +16,9 @@ NtWriteFile calls of the program's thread, from whichever library.
 
 table: per deleted key on the smaller tree, and per extra key between the
 two sizes, where what every run pays once (process start, the target)
-cancels out: the cost of a key itself.
+cancels out: the cost of a key itself. A tree counted at one size is also
+counted at 0 keys, the target alone: per extra key is then its whole
+count less that run's, over its keys.
 """
 import collections
 import csv
@@ -96,6 +98,8 @@ def count_server(path):
                 requests[m.group(2)] += 1
                 if m.group(2) == "new_thread" and m.group(3).startswith("process=ffffffff,"):
                     pending_new_thread.add(m.group(1))
+    if not threads:
+        sys.exit(f"{path}: no process started in this part of the server's trace")
     return requests
 
 
@@ -114,24 +118,36 @@ def table(tsv):
     print("| shape | program | registry calls per key | per extra key | server requests per key | per extra key "
           "| server requests per extra key, by request | writes per key (NtWriteFile) |")
     print("|---|---|---:|---:|---:|---:|---|---:|")
+    compared = {}
     for shape, program in dict.fromkeys((s, p) for (s, p, _) in runs):
         sizes = sorted(k for (s, p, k) in runs if (s, p) == (shape, program))
-        small, large = runs[(shape, program, sizes[0])], runs[(shape, program, sizes[-1])]
-        n, extra = sizes[0] + 1, sizes[-1] - sizes[0]
+        # Per key on the smallest tree that has keys below the target; per
+        # extra key from the smallest tree, which may be the target alone.
+        keyed = [k for k in sizes if k > 0] or sizes
+        small, base, large = (runs[(shape, program, k)] for k in (keyed[0], sizes[0], sizes[-1]))
+        n, extra = keyed[0] + 1, sizes[-1] - sizes[0]
+        compared[shape] = (sizes[0], sizes[-1], keyed[0])
         per_key = lambda c: f"{int(small[c]) / n:.2f}"
-        per_extra = lambda c: f"{(int(large[c]) - int(small[c])) / extra:.2f}" if extra else "–"
+        per_extra = lambda c: f"{(int(large[c]) - int(base[c])) / extra:.2f}" if extra else "–"
         by_request = "–"
         if extra:
-            a, b = json.loads(small["by_request"]), json.loads(large["by_request"])
+            a, b = json.loads(base["by_request"]), json.loads(large["by_request"])
             diff = {k: (b.get(k, 0) - a.get(k, 0)) / extra for k in set(a) | set(b)}
             by_request = ", ".join(f"{k} {v:.2f}" for k, v in sorted(diff.items(), key=lambda i: -i[1]) if v >= 0.01)
         print(f"| {shape} | {program} | {per_key('registry_calls')} | {per_extra('registry_calls')} "
               f"| {per_key('server_requests')} | {per_extra('server_requests')} | {by_request} "
               f"| {int(small['writes']) / n:.3f} |")
     print()
-    print(f"Per key: per deleted key on the {sizes[0]:,}-key tree (the keys below the target and the target); "
-          f"per extra key: the difference between the {sizes[-1]:,}-key and the {sizes[0]:,}-key tree, "
-          f"over {extra:,}.")
+    groups = collections.defaultdict(list)
+    for shape, sizes in compared.items():
+        groups[sizes].append(shape)
+    notes = []
+    for (low, high, keyed), shapes in groups.items():
+        what = "the target alone" if low == 0 else f"the {low:,}-key tree"
+        notes.append(f"{', '.join(shapes)}: per deleted key on the {keyed:,}-key tree (the keys below the target "
+                     f"and the target), per extra key the difference between the {high:,}-key tree and {what}, "
+                     f"over {high - low:,}")
+    print("Per key and per extra key, by shape: " + "; ".join(notes) + ".")
 
 
 if __name__ == "__main__":

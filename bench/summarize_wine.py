@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns the runs of wine_bench.sh into Markdown: medians per size, shape and
 output sink for each program, time per key, and the ratios of regdel to its
-peers. Usage: summarize_wine.py wine.tsv calls.md CPU"""
+peers. Usage: summarize_wine.py wine.tsv calls.md CPU [LABEL [BUILT_FROM]]"""
 import csv
 import os
 import statistics
@@ -11,6 +11,8 @@ from collections import defaultdict
 PROGRAMS = ["regdel", "regdel-unbuffered", "reg", "RegDeleteTreeW"]
 SINKS = ["file", "pipe", "null", "console"]
 SINK_NAMES = {"file": "file", "pipe": "pipe", "null": "/dev/null", "console": "console (pty)"}
+# The built shapes, then the real tree (a fresh prefix's HKLM\Software).
+SHAPES = ["wide", "bushy", "deep", "real"]
 
 
 # Columns of the plot's data file: µs per deleted key, medians.
@@ -31,12 +33,18 @@ def write_plot_data(runs, path):
     with open(path, "w") as f:
         f.write("# keys, then µs per deleted key (median) for each shape/sink/program\n")
         f.write("# keys " + " ".join("/".join(s) for s in PLOT_SERIES) + "\n")
-        for keys in sorted({k for (k, _, _, _) in runs}):
+        for keys in sorted({k for (k, shape, _, _) in runs if shape in {s for s, _, _ in PLOT_SERIES}}):
             cols = []
             for shape, sink, p in PLOT_SERIES:
                 values = runs.get((keys, shape, sink, p))
                 cols.append(f"{statistics.median(values) / (keys + 1) * 1e6:.2f}" if values else "NaN")
             f.write(f"{keys} " + " ".join(cols) + "\n")
+
+
+def cell_order(cell):
+    """Sizes of the built shapes in turn, then the real tree."""
+    keys, shape, sink = cell[:3]
+    return (shape == "real", keys, SHAPES.index(shape), SINKS.index(sink))
 
 
 def print_spread(by_round):
@@ -50,7 +58,7 @@ def print_spread(by_round):
     print("| keys | shape | sink | regdel | reg delete /f | RegDeleteTreeW | regdel/reg by round "
           "| regdel/RegDeleteTreeW by round |")
     print("|---:|---|---|---:|---:|---:|---:|---:|")
-    for keys, shape, sink in sorted({c[:3] for c in by_round}, key=lambda c: (c[0], c[1] != "wide", SINKS.index(c[2]))):
+    for keys, shape, sink in sorted({c[:3] for c in by_round}, key=cell_order):
         cell = {p: by_round.get((keys, shape, sink, p), {}) for p in PROGRAMS}
 
         def span(p):
@@ -68,7 +76,7 @@ def print_spread(by_round):
               f"| {span('RegDeleteTreeW')} | {ratios('regdel', 'reg')} | {ratios('regdel', 'RegDeleteTreeW')} |")
 
 
-def main(tsv, calls_md, cpu):
+def main(tsv, calls_md, cpu, label="", built_from=""):
     runs = defaultdict(list)
     by_round = defaultdict(dict)
     with open(tsv) as f:
@@ -77,6 +85,12 @@ def main(tsv, calls_md, cpu):
             runs[cell].append(float(row["seconds"]))
             by_round[cell][int(row["run"])] = float(row["seconds"])
 
+    if label:
+        print(f"**{label}**")
+        print()
+    if built_from:
+        print(f"Built from {built_from}.")
+        print()
     print("Medians in seconds (runs per cell in brackets); time per key in µs per deleted key;")
     print("regdel is the product (output gathered in a 64 KiB block), regdel-unbuffered the same walk")
     print("with the runtime's default buffering (none on a character device).")
@@ -84,24 +98,21 @@ def main(tsv, calls_md, cpu):
     print("| keys | shape | sink | regdel | regdel-unbuffered | reg delete /f | RegDeleteTreeW "
           "| regdel µs/key | regdel/reg | regdel/RegDeleteTreeW | unbuffered/regdel |")
     print("|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for keys in sorted({k for (k, _, _, _) in runs}):
-        for shape in ("wide", "bushy"):
-            for sink in SINKS:
-                med = {}
-                for p in PROGRAMS:
-                    values = runs.get((keys, shape, sink, p))
-                    if values:
-                        med[p] = (statistics.median(values), len(values))
-                if not med:
-                    continue
-                cell = lambda p: f"{med[p][0]:.2f} [{med[p][1]}]" if p in med else "–"
-                ratio = lambda a, b: f"{med[a][0] / med[b][0]:.2f}" if a in med and b in med else "–"
-                per_key = f"{med['regdel'][0] / (keys + 1) * 1e6:.0f}" if "regdel" in med else "–"
-                print(f"| {keys:,} | {shape} | {SINK_NAMES[sink]} | {cell('regdel')} | {cell('regdel-unbuffered')} "
-                      f"| {cell('reg')} | {cell('RegDeleteTreeW')} | {per_key} | {ratio('regdel', 'reg')} "
-                      f"| {ratio('regdel', 'RegDeleteTreeW')} | {ratio('regdel-unbuffered', 'regdel')} |")
+    for keys, shape, sink in sorted({c[:3] for c in runs}, key=cell_order):
+        med = {}
+        for p in PROGRAMS:
+            values = runs.get((keys, shape, sink, p))
+            if values:
+                med[p] = (statistics.median(values), len(values))
+        cell = lambda p: f"{med[p][0]:.2f} [{med[p][1]}]" if p in med else "–"
+        ratio = lambda a, b: f"{med[a][0] / med[b][0]:.2f}" if a in med and b in med else "–"
+        per_key = f"{med['regdel'][0] / (keys + 1) * 1e6:.0f}" if "regdel" in med else "–"
+        print(f"| {keys:,} | {shape} | {SINK_NAMES[sink]} | {cell('regdel')} | {cell('regdel-unbuffered')} "
+              f"| {cell('reg')} | {cell('RegDeleteTreeW')} | {per_key} | {ratio('regdel', 'reg')} "
+              f"| {ratio('regdel', 'RegDeleteTreeW')} | {ratio('regdel-unbuffered', 'regdel')} |")
     print_spread(by_round)
     write_plot_data(runs, tsv.rsplit(".", 1)[0] + "_time_per_key.dat")
+    print_table_file("The real tree (shape real):", os.path.join(os.path.dirname(calls_md), "wine_real_tree.md"))
     print_table_file("Registry calls (WINEDEBUG=+relay) and server requests (wineserver -d1) per key:", calls_md)
     print_table_file("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cpp):",
                      os.path.join(os.path.dirname(calls_md), "wine_ops.md"))
@@ -110,4 +121,4 @@ def main(tsv, calls_md, cpu):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:4])
+    main(*sys.argv[1:6])

@@ -18,42 +18,60 @@
 # The programs are targets of the windows preset (bench/win/CMakeLists.txt),
 # built into a tree of their own with the product's flags and libraries.
 #
-# Trees are built by bench/win/build_tree.cpp, one RegCreateKeyExW per key
-# under its parent's handle (faster than a `regedit /s` import of the same
-# tree: 1.2-1.4 s against 2.0-2.2 s for 50,000 keys).
+# Shapes: wide, bushy and deep (chains of 250 keys) are built by
+# bench/win/build_tree.cpp, one RegCreateKeyExW per key under its parent's
+# handle (faster than a `regedit /s` import of the same tree: 1.2-1.4 s
+# against 2.0-2.2 s for 50,000 keys). real is a tree nobody here wrote: a
+# fresh prefix's own HKLM\Software as `wineboot -i` fills it (about 10,000
+# keys, a third with subkeys, values of five types), exported once per run
+# with `reg export` and imported under the target with `regedit /s` before
+# every run (bench/real_tree.py moves the key names and describes the tree
+# in results/wine_real_tree.md). It has one size, whatever SIZES says.
+# Before anything is timed, regdel is checked to be exact on it: result 1,
+# the target gone, nothing else under HKCU changed, and as many lines of
+# each kind as the tree has keys with and without subkeys.
 #
 # Env: BUILD (build/bench-win; relative to the checkout or absolute),
-#      RUNS (runs per cell: 5 up to 10,000 keys,
+#      RUNS (runs per cell: 5 up to 20,000 keys,
 #      3 above), SIZES ("10000 50000"),
-#      SHAPES ("wide bushy"), SINKS ("file pipe null console"),
-#      CONSOLE_SIZES ("10000": the unbuffered console costs ms a line),
+#      SHAPES ("wide bushy deep real"), SINKS ("file pipe null console"),
+#      CONSOLE_SIZES ("10000": the unbuffered console costs ms a line; the
+#      real tree always goes to the console too),
+#      REAL_KEYS (the whole export: cut the real tree to its first N keys),
 #      CPU (last CPU; "none" to leave scheduling alone),
 #      RELAY (1: count each program's registry calls and server requests
-#      per key), RELAY_SIZES ("1000 2000": the trees they are counted on),
-#      RELAY_SHAPES ("wide bushy deep": deep is chains of 250, counted only),
+#      per key), RELAY_SIZES ("1000 2000": the built trees they are counted
+#      on; the real tree is counted whole and against the target alone),
+#      RELAY_SHAPES ("wide bushy deep real"),
 #      OPS (2000: repetitions of each step in the step costs),
-#      RESULTS (bench/results).
-#      QUICK=1: a check that everything runs, in about half a minute: 1,000 keys,
-#      one run per cell, 200 repetitions of each step, no relay counts, and
-#      results to $BUILD/quick-results unless RESULTS says otherwise.
-# Takes about 9 minutes with the defaults.
+#      RESULTS (bench/results), LABEL (a line naming the walk measured, put
+#      at the top of wine.md with the commit it was built from).
+#      QUICK=1: a check that everything runs, in about 45 seconds: 1,000 keys
+#      of each shape (the first 1,000 of the real tree), one run per cell,
+#      200 repetitions of each step, no relay counts, and results to
+#      $BUILD/quick-results unless RESULTS says otherwise.
+# Takes about 35 minutes with the defaults.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${BUILD:-build/bench-win}
 [[ $build == /* ]] || build="$root/$build"
 if [ "${QUICK:-0}" = 1 ]; then
-  : "${RUNS:=1}" "${SIZES:=1000}" "${CONSOLE_SIZES:=1000}" "${RELAY:=0}" "${OPS:=200}" "${RESULTS:=$build/quick-results}"
+  : "${RUNS:=1}" "${SIZES:=1000}" "${CONSOLE_SIZES:=1000}" "${REAL_KEYS:=1000}" "${RELAY:=0}" "${OPS:=200}"
+  : "${RESULTS:=$build/quick-results}"
 fi
-runs_for() { if [ -n "${RUNS:-}" ]; then echo "$RUNS"; elif (($1 <= 10000)); then echo 5; else echo 3; fi; }
+runs_for() { if [ -n "${RUNS:-}" ]; then echo "$RUNS"; elif (($1 <= 20000)); then echo 5; else echo 3; fi; }
 sizes=${SIZES:-"10000 50000"}
-shapes=${SHAPES:-"wide bushy"}
+shapes=${SHAPES:-"wide bushy deep real"}
 sinks=${SINKS:-"file pipe null console"}
 console_sizes=${CONSOLE_SIZES:-"10000"}
 cpu=${CPU:-$(($(nproc) - 1))}
 relay=${RELAY:-1}
 relay_sizes=${RELAY_SIZES:-"1000 2000"}
-relay_shapes=${RELAY_SHAPES:-"wide bushy deep"}
+relay_shapes=${RELAY_SHAPES:-"wide bushy deep real"}
+if [ "$relay" != 1 ]; then
+  relay_shapes=""
+fi
 ops=${OPS:-2000}
 results=${RESULTS:-bench/results}
 mkdir -p "$results"
@@ -70,8 +88,53 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 bin="$build/bench/win"
 work="$build/bench/work"
 mkdir -p "$work"
+# What this run makes and needs only while it runs: the real tree's prefix
+# and files.
+tmp=$(mktemp -d "$work/run.XXXXXX")
+export_pid=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [ -n "$export_pid" ]; then
+    kill "$export_pid" 2>/dev/null || true
+  fi
+  if [ -d "$tmp/prefix" ]; then
+    WINEPREFIX="$tmp/prefix" wineserver -k 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 
 say() { printf '[%4ds] %s\n' $(($(date +%s) - started)) "$*" >&2; }
+# 10130 as 10,130.
+grouped() { sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta' <<<"$1"; }
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+# Whether a shape is timed or counted in this run.
+wanted() { [[ " $shapes $relay_shapes " == *" $1 "* ]]; }
+
+# --- the real tree's source, made while the programs build ---------------------
+# A prefix of its own, new for every run, with a server of its own, kept off
+# the benchmark's CPU. The full run times nothing until it is done.
+if wanted real; then
+  say "making a fresh prefix for the real tree"
+  away=()
+  if [ "$cpu" != none ]; then
+    others=$(seq 0 $(($(nproc) - 1)) | grep -vx "$cpu" | paste -sd, -)
+    if [ -n "$others" ]; then
+      away=(taskset -c "$others")
+    fi
+  fi
+  (
+    cd "$tmp"
+    WINEPREFIX="$tmp/prefix" "${away[@]}" wineboot -i
+    WINEPREFIX="$tmp/prefix" "${away[@]}" wine reg export 'HKLM\Software' software.reg /y
+    # Ending the server saves the hive, which tells which keys are links.
+    WINEPREFIX="$tmp/prefix" wineserver -k
+  ) >"$tmp/export.log" 2>&1 &
+  export_pid=$!
+fi
 
 # --- build ------------------------------------------------------------------
 say "building regdel.exe and the benchmark's programs"
@@ -89,40 +152,121 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
 fi
 wineserver -k 2>/dev/null || true
-sleep 1
+wineserver -w 2>/dev/null || true
 # One server for the whole run: it outlives each program by 30 s instead of
 # starting afresh (with the prefix's services) for every one.
 "${pin[@]}" wineserver -p30
-trap 'wineserver -k 2>/dev/null || true' EXIT
 w() { "${pin[@]}" wine "$@"; }
 w cmd /c exit >/dev/null 2>&1 || true
+# A file's name as a Windows program takes it.
+winpath() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 # --- tree building --------------------------------------------------------------
 now() { date +%s.%N; }
 elapsed() { echo "$2 - $1" | bc; }
 build_tree() { w "$bin/build_tree.exe" "$1" "$2"; }
+count_keys() { w "$bin/build_tree.exe" count | tr -d '\r'; }
+# The real tree is imported whole; at 0 keys it is the target alone, the run
+# its counts are taken against.
+build_target() {
+  if [ "$1" != real ]; then
+    build_tree "$1" "$2"
+  elif [ "$2" = 0 ]; then
+    build_tree wide 0
+  else
+    w regedit /s "$real_reg"
+  fi
+}
 
 # A tree from nothing, counted: the builder makes what the runs assume.
 w "$bin/delete_tree.exe" >/dev/null
 for shape in $(xargs -n 1 <<<"$shapes $relay_shapes" | sort -u); do
+  [ "$shape" != real ] || continue
   build_tree "$shape" 1000
-  count=$(w "$bin/build_tree.exe" count | tr -d '\r')
+  count=$(count_keys)
   w "$bin/delete_tree.exe" >/dev/null
   if [ "$count" != 1000 ]; then
-    echo "build_tree made $count keys of the $shape tree, not 1000" >&2
-    exit 1
+    fail "build_tree made $count keys of the $shape tree, not 1000"
   fi
 done
 
+# --- the real tree ------------------------------------------------------------
+# Made ready where it is first needed: a quick run times the built shapes
+# while the fresh prefix is being made.
+real_keys=""
+real_ready() {
+  [ -z "$real_keys" ] || return 0
+  if ! wait "$export_pid"; then
+    cat "$tmp/export.log" >&2
+    fail "could not export HKLM\\Software from a fresh prefix"
+  fi
+  export_pid=""
+  stats=$(python3 bench/real_tree.py prepare "$tmp/software.reg" "$tmp/prefix/system.reg" "$tmp/real.reg" \
+    "$results/wine_real_tree.md" ${REAL_KEYS:-})
+  read -r real_keys real_with_subkeys real_leaves <<<"$stats"
+  rm -rf "$tmp/prefix"
+  real_reg=$(winpath "$tmp/real.reg")
+  say "real tree: $real_keys keys below the target, $real_with_subkeys with subkeys (the target too), $real_leaves without"
+
+  # regdel exact on it. HKCU is taken before the import, and must be the same
+  # after regdel; the import must carry every key and value of the file.
+  w reg export HKCU "$(winpath "$tmp/hkcu_before.reg")" /y >/dev/null
+  build_target real "$real_keys"
+  count=$(count_keys)
+  [ "$count" = "$real_keys" ] || fail "the import made $count keys below the target, the file has $real_keys"
+  w reg export 'HKCU\Software\TestDir' "$(winpath "$tmp/imported.reg")" /y >/dev/null
+  cmp -s "$tmp/imported.reg" "$tmp/real.reg" || fail "the imported tree exports otherwise than the file imported"
+  w "$regdel" >"$work/real_lines.txt"
+  [ "$(tail -1 "$work/real_lines.txt" | tr -d '\r')" = "RegDelnode() returns 1" ] || fail "regdel did not return 1 on the real tree"
+  [ "$(count_keys)" = absent ] || fail "regdel left the real tree's target behind"
+  w reg export HKCU "$(winpath "$tmp/hkcu_after.reg")" /y >/dev/null
+  if ! cmp -s "$tmp/hkcu_before.reg" "$tmp/hkcu_after.reg"; then
+    diff <(iconv -f UTF-16LE -t UTF-8 "$tmp/hkcu_before.reg") <(iconv -f UTF-16LE -t UTF-8 "$tmp/hkcu_after.reg") >&2 || true
+    fail "HKCU outside the target changed between the import and the end of regdel's run"
+  fi
+  # Each key with subkeys prints six lines of its own, each key without one.
+  lines=$(wc -l <"$work/real_lines.txt")
+  [ "$lines" = $((6 * real_with_subkeys + real_leaves + 1)) ] ||
+    fail "regdel printed $lines lines on the real tree, not 6 x $real_with_subkeys + $real_leaves + 1"
+  while IFS='|' read -r expected text; do
+    seen=$(grep -c -F "$text" "$work/real_lines.txt" || true)
+    [ "$seen" = "$expected" ] || fail "regdel printed \"$text\" $seen times on the real tree, not $expected"
+  done <<LINES
+$real_leaves|RegDeleteKey() - Key and subkey successfully deleted!
+$real_with_subkeys|RegDeleteKey() - Failed to delete key and subkey! Error
+$real_with_subkeys|Trying again..
+$real_with_subkeys|RegOpenKeyEx() - Key opened successfully!
+$real_with_subkeys|RegEnumKeyEx() is pretty fine!
+$real_with_subkeys|hKey key was closed successfully!
+$real_with_subkeys|RegDeleteKey() is OK!
+LINES
+  {
+    echo
+    printf 'Checked before its timed runs: the import made all %s keys below the target and exports byte for byte as the file imported; ' "$(grouped "$real_keys")"
+    printf 'regdel printed %s lines (6 for each of the %s keys with subkeys, 1 for each of the %s without, and the result line), ' \
+      "$(grouped "$lines")" "$(grouped "$real_with_subkeys")" "$(grouped "$real_leaves")"
+    echo 'returned 1, left no target, and HKCU exports the same as before the import.'
+  } >>"$results/wine_real_tree.md"
+  say "regdel is exact on the real tree"
+  # Same lines with and without the block, as for the built shapes.
+  build_target real "$real_keys"
+  w "$bin/regdel_unbuffered.exe" >"$work/unbuffered.txt"
+  cmp -s "$work/real_lines.txt" "$work/unbuffered.txt" ||
+    fail "regdel printed different lines with and without its output block (real)"
+}
+if wanted real && [ "${QUICK:-0}" != 1 ]; then
+  real_ready
+fi
+
 # --- same lines with and without the block --------------------------------------
 for shape in $shapes; do
+  [ "$shape" != real ] || continue
   build_tree "$shape" 1000
   w "$regdel" >"$work/buffered.txt"
   build_tree "$shape" 1000
   w "$bin/regdel_unbuffered.exe" >"$work/unbuffered.txt"
   if ! cmp -s "$work/buffered.txt" "$work/unbuffered.txt" || [ "$(tail -1 "$work/buffered.txt" | tr -d '\r')" != "RegDelnode() returns 1" ]; then
-    echo "regdel printed different lines with and without its output block ($shape)" >&2
-    exit 1
+    fail "regdel printed different lines with and without its output block ($shape)"
   fi
 done
 say "regdel prints the same lines with and without its output block"
@@ -130,21 +274,28 @@ say "regdel prints the same lines with and without its output block"
 # --- calls per key ---------------------------------------------------------------
 # Each program once on two sizes of each shape, with the relay trace (the
 # program's own registry calls) under a server of its own that traces every
-# request; bench/count_calls.py keeps what is the program's own. The timed
-# runs below get the ordinary server back.
+# request; bench/count_calls.py keeps what is the program's own. The real
+# tree has one size: it is counted against the target alone. The timed runs
+# below get the ordinary server back.
 calls_md="$results/wine_calls.md"
-if [ "$relay" = 1 ]; then
+if [ -n "$relay_shapes" ]; then
   calls_tsv="$work/calls.tsv"
   server_log="$work/server_trace.txt"
   printf 'shape\tprogram\tkeys\tregistry_calls\tserver_requests\twrites\tby_request\n' >"$calls_tsv"
+  # The tracing server must be the only one: the last one gone first.
   wineserver -k 2>/dev/null || true
-  sleep 1
+  wineserver -w 2>/dev/null || true
   "${pin[@]}" wineserver -f -d1 -p30 2>"$server_log" &
   w cmd /c exit >/dev/null 2>&1 || true
   for shape in $relay_shapes; do
+    shape_sizes=$relay_sizes
+    if [ "$shape" = real ]; then
+      real_ready
+      shape_sizes="0 $real_keys"
+    fi
     for tool in regdel regdel-unbuffered reg RegDeleteTreeW; do
-      for keys in $relay_sizes; do
-        build_tree "$shape" "$keys"
+      for keys in $shape_sizes; do
+        build_target "$shape" "$keys"
         log="$work/relay_${shape}_${tool}_$keys.txt"
         before=$(stat -c %s "$server_log")
         case $tool in
@@ -155,10 +306,12 @@ if [ "$relay" = 1 ]; then
         esac
         after=$(stat -c %s "$server_log")
         tail -c +$((before + 1)) "$server_log" | head -c $((after - before)) >"$work/server_run.txt"
+        [ "$(count_keys)" = absent ] || fail "$tool left the tree behind ($shape $keys, counted)"
         python3 bench/count_calls.py count "$log" "$work/server_run.txt" "$WINEPREFIX" "$exe" "$shape" "$tool" "$keys" >>"$calls_tsv"
         rm -f "$log" "$work/server_run.txt"
       done
     done
+    say "$shape counted"
   done
   wineserver -k 2>/dev/null || true
   wait
@@ -198,29 +351,45 @@ run_tool() {
   esac
 }
 
-tools=(regdel regdel-unbuffered reg RegDeleteTreeW)
+# Cells of size and shape: every size of the built shapes, then the real
+# tree at its own size, which also goes to the console.
+cells=()
 for keys in $sizes; do
   for shape in $shapes; do
-    for sink in $sinks; do
-      if [ "$sink" = console ] && [[ " $console_sizes " != *" $keys "* ]]; then
-        continue
-      fi
-      for run in $(seq 1 "$(runs_for "$keys")"); do
-        # Alternate the programs, starting each round with another one.
-        set -- "${tools[@]}"
-        for _ in $(seq 2 "$run"); do set -- "${@:2}" "$1"; done
-        for tool in "$@"; do
-          build_tree "$shape" "$keys"
-          seconds=$(run_tool "$tool" "$sink")
-          if [ "$(w "$bin/build_tree.exe" exists | tr -d '\r')" != absent ]; then
-            echo "$tool left the tree behind ($shape $keys $sink)" >&2
-            exit 1
-          fi
-          printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$keys" "$shape" "$sink" "$tool" "$run" "$seconds" >>"$tsv"
-        done
+    [ "$shape" = real ] || cells+=("$keys $shape")
+  done
+done
+if [[ " $shapes " == *" real "* ]]; then
+  cells+=("real real")
+fi
+tools=(regdel regdel-unbuffered reg RegDeleteTreeW)
+for cell in "${cells[@]}"; do
+  read -r keys shape <<<"$cell"
+  if [ "$shape" = real ]; then
+    real_ready
+    keys=$real_keys
+  fi
+  for sink in $sinks; do
+    if [ "$sink" = console ] && [ "$shape" != real ] && [[ " $console_sizes " != *" $keys "* ]]; then
+      continue
+    fi
+    for run in $(seq 1 "$(runs_for "$keys")"); do
+      # Alternate the programs, starting each round with another one.
+      set -- "${tools[@]}"
+      for _ in $(seq 2 "$run"); do set -- "${@:2}" "$1"; done
+      for tool in "$@"; do
+        build_target "$shape" "$keys"
+        if [ "$shape" = real ] && [ "$(count_keys)" != "$keys" ]; then
+          fail "the import made another tree than the file's $keys keys ($sink, run $run)"
+        fi
+        seconds=$(run_tool "$tool" "$sink")
+        if [ "$(count_keys)" != absent ]; then
+          fail "$tool left the tree behind ($shape $keys $sink)"
+        fi
+        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$keys" "$shape" "$sink" "$tool" "$run" "$seconds" >>"$tsv"
       done
-      say "$keys $shape $sink done"
     done
+    say "$keys $shape $sink done"
   done
 done
 
@@ -240,6 +409,13 @@ paste -d'|' "$work/ops_file.txt" <(cut -d'|' -f3 "$work/ops_null.txt") <(cut -d'
   tr -d '\r' | sed 's/||/|/g; s/ *$/ |/' >>"$ops_md"
 say "step costs measured"
 
-python3 bench/summarize_wine.py "$tsv" "$calls_md" "$cpu" >"$results/wine.md"
+# What was measured: the label given and the commit the programs were built from.
+built_from=$(git -C "$root" log -1 --format='%h (%s)' 2>/dev/null || echo "an unknown commit")
+if [ -n "$(git -C "$root" status --porcelain -- app regtree text platform bench/win 2>/dev/null)" ]; then
+  built_from="$built_from, with uncommitted changes"
+fi
+python3 bench/summarize_wine.py "$tsv" "$calls_md" "$cpu" "${LABEL:-}" "$built_from" >"$results/wine.md"
+took=$(($(date +%s) - started))
+printf '\nThe whole run took %d min %02d s.\n' $((took / 60)) $((took % 60)) >>"$results/wine.md"
 cat "$results/wine.md"
 say "done"
