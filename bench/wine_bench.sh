@@ -143,7 +143,7 @@ if ! log=$(cmake --preset windows -B "$build" -DREGDEL_BUILD_TESTS=OFF 2>&1); th
   printf '%s\n' "$log" >&2
   exit 1
 fi
-cmake --build "$build" -j4 --target regdel regdel_unbuffered build_tree delete_tree op_cost >/dev/null
+cmake --build "$build" -j4 --target regdel regdel_unbuffered build_tree platform_delete_tree op_cost >/dev/null
 regdel="$build/app/regdel.exe"
 
 # --- prefix and server ---------------------------------------------------------
@@ -179,12 +179,12 @@ build_target() {
 }
 
 # A tree from nothing, counted: the builder makes what the runs assume.
-w "$bin/delete_tree.exe" >/dev/null
+w "$bin/platform_delete_tree.exe" >/dev/null
 for shape in $(xargs -n 1 <<<"$shapes $relay_shapes" | sort -u); do
   [ "$shape" != real ] || continue
   build_tree "$shape" 1000
   count=$(count_keys)
-  w "$bin/delete_tree.exe" >/dev/null
+  w "$bin/platform_delete_tree.exe" >/dev/null
   if [ "$count" != 1000 ]; then
     fail "build_tree made $count keys of the $shape tree, not 1000"
   fi
@@ -202,7 +202,7 @@ real_ready() {
   fi
   export_pid=""
   stats=$(python3 bench/real_tree.py prepare "$tmp/software.reg" "$tmp/prefix/system.reg" "$tmp/real.reg" \
-    "$results/wine_real_tree.md" ${REAL_KEYS:-})
+    "$results/wine_real_tree.md" ${REAL_KEYS:+"$REAL_KEYS"})
   read -r real_keys real_with_subkeys real_leaves <<<"$stats"
   rm -rf "$tmp/prefix"
   real_reg=$(winpath "$tmp/real.reg")
@@ -302,7 +302,7 @@ if [ -n "$relay_shapes" ]; then
           regdel) exe=regdel.exe && WINEDEBUG=+relay,+loaddll w "$regdel" >/dev/null 2>"$log" ;;
           regdel-unbuffered) exe=regdel_unbuffered.exe && WINEDEBUG=+relay,+loaddll w "$bin/regdel_unbuffered.exe" >/dev/null 2>"$log" ;;
           reg) exe=reg.exe && WINEDEBUG=+relay,+loaddll w reg delete 'HKCU\Software\TestDir' /f >/dev/null 2>"$log" ;;
-          RegDeleteTreeW) exe=delete_tree.exe && WINEDEBUG=+relay,+loaddll w "$bin/delete_tree.exe" >/dev/null 2>"$log" ;;
+          RegDeleteTreeW) exe=platform_delete_tree.exe && WINEDEBUG=+relay,+loaddll w "$bin/platform_delete_tree.exe" >/dev/null 2>"$log" ;;
         esac
         after=$(stat -c %s "$server_log")
         tail -c +$((before + 1)) "$server_log" | head -c $((after - before)) >"$work/server_run.txt"
@@ -347,7 +347,7 @@ run_tool() {
     regdel) timed "$2" "${pin[@]}" wine "$regdel" ;;
     regdel-unbuffered) timed "$2" "${pin[@]}" wine "$bin/regdel_unbuffered.exe" ;;
     reg) timed "$2" "${pin[@]}" wine reg delete 'HKCU\Software\TestDir' /f ;;
-    RegDeleteTreeW) timed "$2" "${pin[@]}" wine "$bin/delete_tree.exe" ;;
+    RegDeleteTreeW) timed "$2" "${pin[@]}" wine "$bin/platform_delete_tree.exe" ;;
   esac
 }
 
