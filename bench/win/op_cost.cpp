@@ -1,6 +1,7 @@
 // Benchmark helper for the real registry: the cost of each step regdel
 // makes per key, timed in a loop on scratch keys, so that a run's time can
-// be split into deletes, listing opens, enumerations and console lines.
+// be split into leaves, the own calls of keys with subkeys, enumerations,
+// deletes by path and console lines.
 // Each step makes the calls the walk makes for it, in the same order.
 //   op_cost.exe [N]   N repetitions of each step (default 2000); the table
 //                     goes to stderr, the timed lines to stdout (the sink).
@@ -60,21 +61,36 @@ int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
     MakeKey(path);
   }
 
-  Time("delete refused (key has a subkey): open as link for DELETE, NtDeleteKey, close", n,
-       [](int) { DeleteStoredKey(HKEY_CURRENT_USER, kScratch); });
+  // The level's own handle, as the walk opens it.
+  const auto openLevel = [](const wchar_t* path, HKEY* key) {
+    return RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, DELETE | KEY_READ, key);
+  };
   int deleted = 0;
-  Time("delete of a leaf: open as link for DELETE, NtDeleteKey, close", n, [&deleted](int i) {
+  Time("a leaf: open as link for DELETE and reading, NtDeleteKey, close", n, [&](int i) {
     wchar_t path[MAX_PATH];
     LeafPath(i, path);
-    deleted += DeleteStoredKey(HKEY_CURRENT_USER, path) == ERROR_SUCCESS ? 1 : 0;
-  });
-  Time("listing open: open as link for KEY_READ, query SymbolicLinkValue, close", n, [](int) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, REG_OPTION_OPEN_LINK, KEY_READ, &key) == ERROR_SUCCESS) {
-      RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, nullptr, nullptr, nullptr);
+    if (openLevel(path, &key) == ERROR_SUCCESS) {
+      deleted += RtlNtStatusToDosError(NtDeleteKey(key)) == ERROR_SUCCESS ? 1 : 0;
       RegCloseKey(key);
     }
   });
+  Time(
+      "a key with subkeys, but for its listing: open as link for DELETE and reading, NtDeleteKey (refused), "
+      "query SymbolicLinkValue, NtDeleteKey, close",
+      n, [&](int) {
+        HKEY key = nullptr;
+        if (openLevel(kScratch, &key) == ERROR_SUCCESS) {
+          RtlNtStatusToDosError(NtDeleteKey(key));
+          RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, nullptr, nullptr, nullptr);
+          RtlNtStatusToDosError(NtDeleteKey(key));  // refused too: the key keeps its subkey
+          RegCloseKey(key);
+        }
+      });
+  Time(
+      "a delete by path, where a subkey stayed or a key refuses one right: open as link for DELETE, NtDeleteKey, "
+      "close",
+      n, [](int) { DeleteStoredKey(HKEY_CURRENT_USER, kScratch); });
   HKEY parent = nullptr;
   RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, REG_OPTION_OPEN_LINK, KEY_READ, &parent);
   Time("RegEnumKeyExW index 0", n, [parent](int) {
