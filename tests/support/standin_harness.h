@@ -55,8 +55,9 @@ enum class When { kBeforeTheCall, kAfterIt };
 
 // Calls a walk of a tree of `keys` keys may need, with room for keys that
 // another process adds meanwhile. A level makes at most eleven calls of its
-// own (where its key refuses one of its handle's rights) and one
-// enumeration per subkey: twelve per key.
+// own (where its key refuses one of its handle's rights, the enumeration
+// that finds none left among them), and its parent's enumeration lists it:
+// twelve per key, of which the budget allows fourteen.
 std::uint64_t BudgetFor(std::size_t keys);
 
 // The budget for a walk of the registry as it is now: every key of the root

@@ -362,6 +362,10 @@ class ModelSource {
     if (!target_ || path.compare(0, path_.size(), path_) != 0) {
       return nullptr;
     }
+    // At or below the target: its path, then nothing or a separator.
+    if (path.size() > path_.size() && path[path_.size()] != u'\\' && (path_.empty() || path_.back() != u'\\')) {
+      return nullptr;
+    }
     ModelKey* key = &*target_;
     std::size_t begin = path_.size();
     while (begin < path.size()) {
