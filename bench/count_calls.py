@@ -127,8 +127,13 @@ def table(tsv):
         small, base, large = (runs[(shape, program, k)] for k in (keyed[0], sizes[0], sizes[-1]))
         n, extra = keyed[0] + 1, sizes[-1] - sizes[0]
         compared[shape] = (sizes[0], sizes[-1], keyed[0])
-        per_key = lambda c: f"{int(small[c]) / n:.2f}"
-        per_extra = lambda c: f"{(int(large[c]) - int(base[c])) / extra:.2f}" if extra else "–"
+
+        def per_key(c):
+            return f"{int(small[c]) / n:.2f}"
+
+        def per_extra(c):
+            return f"{(int(large[c]) - int(base[c])) / extra:.2f}" if extra else "–"
+
         by_request = "–"
         if extra:
             a, b = json.loads(base["by_request"]), json.loads(large["by_request"])

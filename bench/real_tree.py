@@ -107,8 +107,9 @@ def prepare(export, hive, out_reg, out_md, keys=None):
     below = len(names) - 1
 
     with open(out_md, "w") as f:
+        cut = " (cut to the first keys)" if keys else ""
         f.write(f"A fresh prefix's `HKLM\\Software`, exported by `reg export` right after `wineboot -i`, "
-                f"imported under `HKCU\\Software\\TestDir` by `regedit /s`{' (cut to the first keys)' if keys else ''}.\n\n")
+                f"imported under `HKCU\\Software\\TestDir` by `regedit /s`{cut}.\n\n")
         f.write("| what | count |\n|---|---:|\n")
         f.write(f"| keys below the target | {below:,} |\n")
         f.write(f"| keys deleted (the target too) | {len(names):,} |\n")

@@ -29,6 +29,7 @@ def print_table_file(title, path):
         with open(path) as f:
             print(f.read().rstrip())
 
+
 def write_plot_data(runs, path):
     with open(path, "w") as f:
         f.write("# keys, then µs per deleted key (median) for each shape/sink/program\n")
@@ -104,8 +105,13 @@ def main(tsv, calls_md, cpu, label="", built_from=""):
             values = runs.get((keys, shape, sink, p))
             if values:
                 med[p] = (statistics.median(values), len(values))
-        cell = lambda p: f"{med[p][0]:.2f} [{med[p][1]}]" if p in med else "–"
-        ratio = lambda a, b: f"{med[a][0] / med[b][0]:.2f}" if a in med and b in med else "–"
+
+        def cell(p):
+            return f"{med[p][0]:.2f} [{med[p][1]}]" if p in med else "–"
+
+        def ratio(a, b):
+            return f"{med[a][0] / med[b][0]:.2f}" if a in med and b in med else "–"
+
         per_key = f"{med['regdel'][0] / (keys + 1) * 1e6:.0f}" if "regdel" in med else "–"
         print(f"| {keys:,} | {shape} | {SINK_NAMES[sink]} | {cell('regdel')} | {cell('regdel-unbuffered')} "
               f"| {cell('reg')} | {cell('RegDeleteTreeW')} | {per_key} | {ratio('regdel', 'reg')} "

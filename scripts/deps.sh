@@ -9,7 +9,7 @@ run_packages=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine win
 test_packages=(
   "${run_packages[@]}"
   g++ clang git libgtest-dev googletest libbenchmark-dev
-  valgrind gcovr clang-format clang-tidy shellcheck
+  valgrind gcovr clang-format clang-tidy shellcheck flake8
 )
 
 profile=${1:-}

@@ -10,8 +10,8 @@
 # the step, as one that no analysis sees. Configures a build whose database
 # is missing, which is all the analysis needs. ShellCheck on every tracked
 # *.sh and every tracked file whose first line runs sh or bash; a tracked
-# file that starts with #! must be executable in git. Exits non-zero on any
-# finding.
+# file that starts with #! must be executable in git. flake8 on every
+# tracked *.py, with .flake8's settings. Exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -36,6 +36,9 @@ printf '%s\n' "$runnable" | xargs -r -d '\n' git ls-files -s -- |
     if head -n 1 -- "$f" | grep -qE '^#! *(/usr)?/bin/(env +)?(ba)?sh( |$)'; then printf '%s\n' "$f"; fi
   done
 } | sort -u | xargs -r -d '\n' shellcheck || status=1
+
+# Every Python script through flake8 (pyflakes and pycodestyle).
+tracked '*.py' | xargs -r -d '\n' flake8 || status=1
 
 # The tracked sources that a build's database lists.
 compiled() {
