@@ -32,7 +32,9 @@ char16_t Unit(UChar32 mapped, std::size_t unit) {
 
 // Wine folds a unit to its simple lower case, as ICU's u_tolower gives it,
 // but for the few units the measured table keeps apart
-// (names/fold_exceptions.h). Built once, on first use.
+// (names/fold_exceptions.h): u_tolower joins 29 units to other keys than
+// Wine does, u_toupper 77 and u_foldCase 86. A pair of surrogates is two
+// units, each folded alone, as on Wine. Built once, on first use.
 const CaseTables& Tables() {
   static CaseTables tables;
   static const bool built = [] {
