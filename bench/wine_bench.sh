@@ -329,6 +329,7 @@ if [ -n "$relay_shapes" ]; then
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   "${pin[@]}" wineserver -f -d1 -p30 2>"$server_log" &
+  tracing_pid=$!
   w cmd /c exit >/dev/null 2>&1 || true
   for shape in $relay_shapes; do
     shape_sizes=$relay_sizes
@@ -357,7 +358,7 @@ if [ -n "$relay_shapes" ]; then
     say "$shape counted"
   done
   wineserver -k 2>/dev/null || true
-  wait
+  wait "$tracing_pid" || true
   rm -f "$server_log"
   python3 bench/count_calls.py table "$calls_tsv" >"$calls_md"
   "${pin[@]}" wineserver -p30
