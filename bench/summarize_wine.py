@@ -186,6 +186,8 @@ def main(tsv, calls_md, cpu, label="", built_from=""):
     print_table_file("Registry calls (WINEDEBUG=+relay) and server requests (wineserver -d1) per key:", calls_md)
     print_table_file("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cpp):",
                      os.path.join(here, "wine_ops.md"))
+    print_table_file("An open and its close, by the full path against depth, and by one name under the parent's handle "
+                     "(bench/win/open_depth.cpp):", os.path.join(here, "wine_open_depth.md"))
     print()
     print(f"Pinned to CPU {cpu} (server and programs)." if cpu != "none" else "Not pinned.")
 

@@ -54,7 +54,8 @@
 #      per key), RELAY_SIZES ("1000 2000": the built trees they are counted
 #      on; the real tree is counted whole and against the target alone),
 #      RELAY_SHAPES ("wide bushy deep real"),
-#      OPS (2000: repetitions of each step in the step costs),
+#      OPS (2000: repetitions of each step in the step costs and of each
+#      open in the costs of an open by depth),
 #      RESULTS (bench/results), LABEL (a line naming the walk measured, put
 #      at the top of wine.md with the commit it was built from).
 #      QUICK=1: a check that everything runs, in about a minute: 1,000 keys
@@ -186,7 +187,7 @@ if ! log=$(cmake --preset windows -B "$build" -DREGDEL_BUILD_TESTS=OFF 2>&1); th
   printf '%s\n' "$log" >&2
   exit 1
 fi
-cmake --build "$build" -j4 --target regdel regdel_unbuffered build_tree platform_delete_tree op_cost >/dev/null
+cmake --build "$build" -j4 --target regdel regdel_unbuffered build_tree platform_delete_tree op_cost open_depth >/dev/null
 regdel="$build/app/regdel.exe"
 
 # --- prefix and server ---------------------------------------------------------
@@ -476,6 +477,10 @@ script -qfec "$(printf '%q ' "${pin[@]}" wine "$bin/op_cost.exe" "$ops") 2>$(pri
 paste -d'|' "$work/ops_file.txt" <(cut -d'|' -f3 "$work/ops_null.txt") <(cut -d'|' -f3 "$work/ops_console.txt") |
   tr -d '\r' | sed 's/||/|/g; s/ *$/ |/' >>"$ops_md"
 say "step costs measured"
+# An open by the full path against the depth of the key, beside one by its
+# name under its parent's handle.
+w "$bin/open_depth.exe" "$ops" | tr -d '\r' >"$results/wine_open_depth.md"
+say "opens by depth measured"
 
 kill "$load_pid" 2>/dev/null || true
 load_pid=""
