@@ -25,7 +25,11 @@ LONG OpenStoredKey(HKEY hKeyRoot, const WCHAR* lpSubKey, REGSAM samDesired, HKEY
   return RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, samDesired, phKey);
 }
 
-// The key the handle was opened on, whatever path leads there now.
+// Deletes the key that hKey was opened on, whatever path leads there now;
+// the handle stays open for the caller to close. Returns the delete's
+// status as the registry calls' error code, the number the lines print:
+// ERROR_SUCCESS when the key is gone, ERROR_ACCESS_DENIED while it has
+// subkeys or where the handle lacks DELETE.
 LONG DeleteThrough(HKEY hKey) { return static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(hKey))); }
 
 // Asked on the level's own handle, so the answer is about the key that is
@@ -174,6 +178,9 @@ BOOL DeleteSubkeysThenKey(HKEY hKeyRoot, WCHAR* lpSubKey, HKEY hKey, bool bHolds
 BOOL DeleteHeldKey(HKEY hKeyRoot, WCHAR* lpSubKey, HKEY hKey) {
   const LONG lResult = DeleteThrough(hKey);
   if (lResult == ERROR_SUCCESS) {
+    // A key deleted at the first attempt is one step, and a step prints one
+    // line: the close goes unreported, and its answer would change nothing,
+    // the key being gone already.
     RegCloseKey(hKey);
     return ReportFirstDeleted();
   }

@@ -11,7 +11,8 @@
 # is missing, which is all the analysis needs. ShellCheck on every tracked
 # *.sh and every tracked file whose first line runs sh or bash; a tracked
 # file that starts with #! must be executable in git. flake8 on every
-# tracked *.py, with .flake8's settings. Exits non-zero on any finding.
+# tracked *.py, with .flake8's settings. Product code's includes keep to
+# the seam (platform/platform.h). Exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -39,6 +40,31 @@ printf '%s\n' "$runnable" | xargs -r -d '\n' git ls-files -s -- |
 
 # Every Python script through flake8 (pyflakes and pycodestyle).
 tracked '*.py' | xargs -r -d '\n' flake8 || status=1
+
+# The seam: product code (app/, regtree/, text/) includes its own headers,
+# platform/platform.h and the C++ library's own headers (those without an
+# extension), and nothing else: no header of the stand-in or of
+# platform/win32 behind the seam, none of the tests or the benchmarks, no
+# system header. Every target has the project root on its include path, so
+# only this keeps the boundary.
+# shellcheck disable=SC2016 # the fields are awk's own
+tracked 'app/*.cpp' 'app/*.h' 'regtree/*.cpp' 'regtree/*.h' 'text/*.cpp' 'text/*.h' |
+  xargs -r -d '\n' awk '
+    match($0, /^[ \t]*#[ \t]*include[ \t]*("[^"]*"|<[^>]*>)/) {
+      spec = substr($0, RSTART, RLENGTH)
+      sub(/^[^"<]*/, "", spec)
+      name = substr(spec, 2, length(spec) - 2)
+      if (spec ~ /^"/) {
+        bad_include = name != "platform/platform.h" && name !~ /^(app|regtree|text)\/[A-Za-z0-9_]+\.h$/
+      } else {
+        bad_include = name ~ /[.\/]/
+      }
+      if (bad_include) {
+        printf "%s:%d: product code includes %s; it reaches the platform only through platform/platform.h\n", FILENAME, FNR, spec
+        bad = 1
+      }
+    }
+    END { exit bad }' || status=1
 
 # The tracked sources that a build's database lists.
 compiled() {

@@ -3,8 +3,8 @@
 # the 8 GiB copy test where the memory is there, native built with Clang,
 # native under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # Windows build under Wine; then prints the coverage and stack figures and
-# checks formatting, static analysis and the shell scripts
-# (scripts/lint.sh). Exits non-zero if any step fails; a step kept quiet
+# checks formatting, static analysis, the shell and Python scripts and
+# product code's includes (scripts/lint.sh). Exits non-zero if any step fails; a step kept quiet
 # prints its whole output when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,7 +62,7 @@ gcovr -r . build/native-coverage --filter 'regtree/' --filter 'text/' \
 step "stack of the walk, by each compiler"
 scripts/stack_usage.sh
 
-step "format, static analysis and shell scripts"
+step "format, static analysis, scripts and includes"
 scripts/lint.sh
 
 step "all suites passed"

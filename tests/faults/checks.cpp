@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "tests/support/model.h"
 #include "tests/support/paths.h"
 #include "tests/support/standin_harness.h"
-#include "tests/support/walker.h"
 
 namespace faulttest {
 namespace {

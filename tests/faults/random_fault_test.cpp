@@ -14,9 +14,9 @@
 
 #include "tests/faults/fault_case.h"
 #include "tests/faults/report.h"
+#include "tests/support/buffers.h"
 #include "tests/support/paths.h"
 #include "tests/support/standin_harness.h"
-#include "tests/support/walker.h"
 
 namespace faulttest {
 namespace {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "tests/native/walk_fixture.h"
+#include "tests/support/buffers.h"
 #include "tests/support/console.h"
 #include "tests/support/standin_harness.h"
-#include "tests/support/walker.h"
 
 namespace walktest {
 namespace {

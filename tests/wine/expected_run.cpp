@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "tests/support/console.h"
+#include "tests/support/model.h"
 #include "tests/support/paths.h"
-#include "tests/support/walker.h"
 
 namespace winetest {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/buffers.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/walker.h"
 #include "tests/wine/expected_run.h"
 #include "tests/wine/registry.h"
 #include "tests/wine/run_regdel.h"

@@ -1,0 +1,192 @@
+// The walk predicted on a tree as the walk will find it: a model tree, the
+// source that answers each call from it as a registry that nobody else
+// changes would, and the prediction of the lines, the result and what is
+// left. The rules are the walker's (tests/support/walker.h); this file only
+// answers the calls.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/support/walker.h"
+
+namespace support {
+
+// A tree as the walk will find it, for predicting a run.
+struct ModelKey {
+  String name;
+  bool linkValue = false;          // carries the link value: a link, or a key that cannot be told from one
+  bool refusesReads = false;       // its own security refuses KEY_READ: every open for reading is refused
+  bool refusesDelete = false;      // its own security refuses DELETE: every open for DELETE is refused
+  std::vector<ModelKey> children;  // in listed order
+};
+
+// Answers each step from a model tree, as the platform would on a tree that
+// nobody else changes: the statuses it returns, and the keys each delete
+// removes, so that what is left of the model is what the walk leaves.
+class ModelSource {
+ public:
+  ModelSource(std::optional<ModelKey> target, String path) : target_(std::move(target)), path_(std::move(path)) {}
+
+  Reply Answer(Step step, Handle handle, const String& path) {
+    Reply reply;
+    ModelKey* parent = nullptr;
+    ModelKey* key = Find(path, parent);
+    if (step == Step::kClose) {
+      return reply;
+    }
+    // Only a broken walk makes a call on a handle of a key it did not open.
+    if (key == nullptr && step != Step::kOpen) {
+      reply.status = ERROR_INVALID_HANDLE;
+      return reply;
+    }
+    switch (step) {
+      case Step::kOpen:
+        reply.status = key == nullptr          ? ERROR_FILE_NOT_FOUND
+                       : Refuses(*key, handle) ? ERROR_ACCESS_DENIED
+                                               : ERROR_SUCCESS;
+        break;
+      case Step::kDelete:
+        // The platform refuses the delete of a key with subkeys.
+        reply.status = !key->children.empty() ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+        if (key->children.empty()) {
+          Remove(parent, key);
+        }
+        break;
+      case Step::kLinkQuery:
+        reply.status = key->linkValue ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        break;
+      case Step::kList:
+        if (key->children.empty()) {
+          reply.status = ERROR_NO_MORE_ITEMS;
+        } else {
+          reply.name = key->children.front().name;
+        }
+        break;
+      case Step::kClose:
+        break;
+    }
+    return reply;
+  }
+
+  void Ended(const String& /*path*/, const LevelEnd& /*end*/) {}
+
+  // What is left of the target; nothing when it is gone.
+  const std::optional<ModelKey>& Left() const { return target_; }
+
+ private:
+  // An open is refused where the key's own security refuses a right it asks for.
+  static bool Refuses(const ModelKey& key, Handle handle) {
+    switch (handle) {
+      case Handle::kLevel:
+        return key.refusesReads || key.refusesDelete;
+      case Handle::kListing:
+        return key.refusesReads;
+      case Handle::kDeleting:
+        return key.refusesDelete;
+    }
+    return true;
+  }
+
+  // The key at `path`, navigated from the target by the names the walk put
+  // in the path; null when absent.
+  ModelKey* Find(const String& path, ModelKey*& parent) {
+    parent = nullptr;
+    if (!target_ || path.compare(0, path_.size(), path_) != 0) {
+      return nullptr;
+    }
+    // At or below the target: its path, then nothing or a separator.
+    if (path.size() > path_.size() && path[path_.size()] != u'\\' && (path_.empty() || path_.back() != u'\\')) {
+      return nullptr;
+    }
+    ModelKey* key = &*target_;
+    std::size_t begin = path_.size();
+    while (begin < path.size()) {
+      if (path[begin] == u'\\') {
+        ++begin;
+        continue;
+      }
+      std::size_t end = path.find(u'\\', begin);
+      if (end == String::npos) {
+        end = path.size();
+      }
+      const String name = path.substr(begin, end - begin);
+      ModelKey* next = nullptr;
+      for (auto& child : key->children) {
+        if (child.name == name) {
+          next = &child;
+          break;
+        }
+      }
+      if (next == nullptr) {
+        return nullptr;
+      }
+      parent = key;
+      key = next;
+      begin = end;
+    }
+    return key;
+  }
+
+  void Remove(ModelKey* parent, ModelKey* key) {
+    if (parent == nullptr) {
+      target_.reset();
+      return;
+    }
+    for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
+      if (&*it == key) {
+        parent->children.erase(it);
+        return;
+      }
+    }
+  }
+
+  std::optional<ModelKey> target_;
+  String path_;
+};
+
+// What the walk does on a model tree, as PredictWalk predicts it.
+struct ModelRun {
+  std::vector<std::string> lines;  // the walk's, without the program's result line
+  bool deleted = false;            // the result: the target is gone
+  std::optional<ModelKey> left;    // what remains of the target, if anything
+};
+
+// The walk on `target` at `path` (nothing when the key is absent), predicted.
+inline ModelRun PredictWalk(const std::optional<ModelKey>& target, const String& path) {
+  ModelSource source(target, path);
+  Walker<ModelSource> walker(source);
+  ModelRun run;
+  run.deleted = walker.Walk(path);
+  run.lines = walker.Lines();
+  run.left = source.Left();
+  return run;
+}
+
+namespace walker_detail {
+
+inline void CollectPaths(const ModelKey& key, const String& path, std::vector<String>& paths) {
+  for (const auto& child : key.children) {
+    String childPath = path;
+    childPath += u'\\';
+    childPath += child.name;
+    paths.push_back(childPath);
+    CollectPaths(child, childPath, paths);
+  }
+}
+
+}  // namespace walker_detail
+
+// Every key below `key` at `path`, parents before children, in listed
+// order: as the stand-in's ListTree gives a tree.
+inline std::vector<String> PathsBelow(const ModelKey& key, const String& path) {
+  std::vector<String> paths;
+  walker_detail::CollectPaths(key, path, paths);
+  return paths;
+}
+
+}  // namespace support
