@@ -54,8 +54,8 @@
 #      per key), RELAY_SIZES ("1000 2000": the built trees they are counted
 #      on; the real tree is counted whole and against the target alone),
 #      RELAY_SHAPES ("wide bushy deep real"),
-#      OPS (2000: repetitions of each step in the step costs and of each
-#      open in the costs of an open by depth),
+#      OPS (2000: repetitions of each step in the step costs; ten times as
+#      many opens at each depth in the costs of an open by depth),
 #      RESULTS (bench/results), LABEL (a line naming the walk measured, put
 #      at the top of wine.md with the commit it was built from).
 #      QUICK=1: a check that everything runs, in about a minute: 1,000 keys
@@ -64,7 +64,7 @@
 #      $BUILD/quick-results unless RESULTS says otherwise.
 # One cell again: SIZES=10000 SHAPES=bushy SINKS=console RELAY=0 \
 #   RESULTS=/tmp/cell bench/wine_bench.sh
-# Takes about an hour with the defaults on an idle machine.
+# Takes about 30 minutes with the defaults (28 on a busy 15-CPU machine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -148,7 +148,7 @@ machine_md="$results/wine_machine.md"
   echo "| memory | $(free -g | awk '/^Mem:/ {print $2 " GiB"}') |"
   echo "| kernel | $(uname -r) |"
   echo "| Wine | $(wine --version 2>/dev/null) |"
-  echo "| pinning | ${cpu/#none/none} (server, programs, builds and checks; taskset -c) |"
+  echo "| pinning | ${cpu/#none/none} (server, programs, tree builds and checks; taskset -c) |"
   echo "| started | $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg) |"
 } >"$machine_md"
 load_log="$work/load.txt"
@@ -478,8 +478,9 @@ paste -d'|' "$work/ops_file.txt" <(cut -d'|' -f3 "$work/ops_null.txt") <(cut -d'
   tr -d '\r' | sed 's/||/|/g; s/ *$/ |/' >>"$ops_md"
 say "step costs measured"
 # An open by the full path against the depth of the key, beside one by its
-# name under its parent's handle.
-w "$bin/open_depth.exe" "$ops" | tr -d '\r' >"$results/wine_open_depth.md"
+# name under its parent's handle: ten times the steps' repetitions, as the
+# differences are a few µs.
+w "$bin/open_depth.exe" $((ops * 10)) | tr -d '\r' >"$results/wine_open_depth.md"
 say "opens by depth measured"
 
 kill "$load_pid" 2>/dev/null || true
