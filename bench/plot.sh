@@ -1,15 +1,63 @@
 #!/bin/bash
 # Plots time per key against tree size from the data files that
 # summarize_native.py and summarize_wine.py write, into
-# bench/time_per_key.png: the stand-in on the left, Wine's registry on the
-# right (both axes logarithmic).
+# bench/time_per_key.png: the stand-in on the left; Wine's registry on the
+# right, regdel and both peers as lines over the sizes (both axes
+# logarithmic). Installs gnuplot (Debian gnuplot-nox) where it is missing.
+# Env: NATIVE, WINE (the data files: bench/results/*_time_per_key.dat),
+#      OUT (bench/time_per_key.png).
 set -euo pipefail
-cd "$(dirname "$0")"
-native=results/native_time_per_key.dat
-wine=results/wine_time_per_key.dat
+here=$(cd "$(dirname "$0")" && pwd)
+native=${NATIVE:-$here/results/native_time_per_key.dat}
+wine=${WINE:-$here/results/wine_time_per_key.dat}
+out=${OUT:-$here/time_per_key.png}
+if ! command -v gnuplot >/dev/null; then
+  if command -v apt-get >/dev/null; then
+    bash "$here/../scripts/deps.sh" plot
+  else
+    echo "plot.sh needs gnuplot: install it from your system's packages (Debian: apt-get install gnuplot-nox)" >&2
+    exit 1
+  fi
+fi
+
+# The column of one series of the Wine data file, by its name in the
+# header ("wide/file/regdel").
+column() {
+  local n
+  n=$(sed -n '2s/^# //p' "$wine" | tr ' ' '\n' | grep -nx -F "$1" | cut -d: -f1)
+  [ -n "$n" ] || {
+    echo "no series $1 in $wine" >&2
+    exit 1
+  }
+  echo "$n"
+}
+# One line of the Wine panel: series, colour, point type, dash, title.
+series() {
+  printf '"%s" using 1:%s with linespoints lw 2 pt %s dt %s lc rgb "%s" title "%s"' \
+    "$wine" "$(column "$1")" "$3" "$4" "$2" "$5"
+}
+regdel="#1f77b4" reg="#ff7f0e" tree="#9467bd"
+wine_plot=$(
+  series wide/file/regdel "$regdel" 7 1 "regdel, wide"
+  printf ', \\\n  '
+  series wide/file/reg "$reg" 5 1 "reg delete /f, wide"
+  printf ', \\\n  '
+  series wide/file/RegDeleteTreeW "$tree" 9 1 "RegDeleteTreeW, wide"
+  printf ', \\\n  '
+  series bushy/file/regdel "$regdel" 6 2 "regdel, bushy"
+  printf ', \\\n  '
+  series bushy/file/reg "$reg" 4 2 "reg delete /f, bushy"
+  printf ', \\\n  '
+  series bushy/file/RegDeleteTreeW "$tree" 8 2 "RegDeleteTreeW, bushy"
+  printf ', \\\n  '
+  series wide/console/regdel "#2ca02c" 13 1 "regdel, wide, to a console"
+  printf ', \\\n  '
+  series bushy/console/regdel "#2ca02c" 12 2 "regdel, bushy, to a console"
+)
+
 gnuplot <<GNUPLOT
 set terminal pngcairo size 1400,600 font "DejaVu Sans,11"
-set output "time_per_key.png"
+set output "$out"
 set multiplot layout 1,2
 set logscale xy
 set grid xtics ytics mxtics mytics lc rgb "#dddddd"
@@ -28,23 +76,11 @@ plot "$native" using 1:2 with linespoints lw 2 pt 7 lc rgb "#1f77b4" title "wide
      "$native" using 1:6 with linespoints lw 2 pt 9 lc rgb "#d62728" title "deep (chains of 250), capture", \
      "$native" using 1:7 with linespoints lw 2 pt 8 dt 2 lc rgb "#d62728" title "deep (chains of 250), /dev/null"
 
-set title "Wine 8 registry, pinned to one CPU (median of runs)"
+set title "Wine 8 registry, output to a file unless named (median of runs, one CPU)"
 set key top right
-set xrange [5000:100000]
-set format x "%.0s%c"
+set xrange [500:200000]
 set yrange [20:1000]
-# Columns: wide file (2-5), wide console (6-9), bushy file (10-13), bushy console (14-17);
-# each regdel, regdel-unbuffered, reg, RegDeleteTreeW.
-plot "$wine" using 1:2 with linespoints lw 2 pt 7 lc rgb "#1f77b4" title "regdel, wide, file", \
-     "$wine" using 1:4 with linespoints lw 2 pt 5 lc rgb "#ff7f0e" title "reg delete /f, wide, file", \
-     "$wine" using 1:5 with linespoints lw 2 pt 9 lc rgb "#9467bd" title "RegDeleteTreeW, wide, file", \
-     "$wine" using 1:10 with linespoints lw 2 pt 6 dt 2 lc rgb "#1f77b4" title "regdel, bushy, file", \
-     "$wine" using 1:12 with linespoints lw 2 pt 4 dt 2 lc rgb "#ff7f0e" title "reg delete /f, bushy, file", \
-     "$wine" using 1:13 with linespoints lw 2 pt 8 dt 2 lc rgb "#9467bd" title "RegDeleteTreeW, bushy, file", \
-     "$wine" using 1:6 with points pt 13 ps 2 lc rgb "#1f77b4" title "regdel, wide, console", \
-     "$wine" using 1:7 with points pt 12 ps 2 lc rgb "#d62728" title "regdel-unbuffered, wide, console", \
-     "$wine" using 1:14 with points pt 11 ps 2 lc rgb "#1f77b4" title "regdel, bushy, console", \
-     "$wine" using 1:15 with points pt 10 ps 2 lc rgb "#d62728" title "regdel-unbuffered, bushy, console"
+plot $wine_plot
 unset multiplot
 GNUPLOT
-echo "wrote bench/time_per_key.png"
+echo "wrote $out"

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Turns the runs of wine_bench.sh into Markdown: medians per size, shape and
-output sink for each program, time per key, and the ratios of regdel to its
-peers. Usage: summarize_wine.py wine.tsv calls.md CPU [LABEL [BUILT_FROM]]"""
+"""Turns the runs of wine_bench.sh into Markdown: for each output sink, the
+ratio of regdel's time to each peer's per shape and size; then every cell's
+medians with their spread, time per key, and the runs that failed, with why.
+Also writes the plot's data file beside the runs.
+Usage: summarize_wine.py wine.tsv calls.md CPU [LABEL [BUILT_FROM]]"""
 import csv
 import os
 import statistics
@@ -9,15 +11,18 @@ import sys
 from collections import defaultdict
 
 PROGRAMS = ["regdel", "regdel-unbuffered", "reg", "RegDeleteTreeW"]
+PROGRAM_NAMES = {"regdel": "regdel", "regdel-unbuffered": "regdel-unbuffered", "reg": "reg delete /f",
+                 "RegDeleteTreeW": "RegDeleteTreeW"}
 SINKS = ["file", "pipe", "null", "console"]
 SINK_NAMES = {"file": "file", "pipe": "pipe", "null": "/dev/null", "console": "console (pty)"}
 # The built shapes, then the real tree (a fresh prefix's HKLM\Software).
 SHAPES = ["wide", "bushy", "deep", "real"]
+PEERS = ["reg", "RegDeleteTreeW"]
 
-
-# Columns of the plot's data file: µs per deleted key, medians.
-PLOT_SERIES = [(shape, sink, p) for shape in ("wide", "bushy") for sink in ("file", "console")
-               for p in ("regdel", "regdel-unbuffered", "reg", "RegDeleteTreeW")]
+# Columns of the plot's data file: µs per deleted key, medians of the runs
+# that succeeded.
+PLOT_SERIES = [(shape, sink, p) for shape in ("wide", "bushy") for sink in ("file", "null", "console")
+               for p in PROGRAMS]
 
 
 def print_table_file(title, path):
@@ -32,7 +37,7 @@ def print_table_file(title, path):
 
 def write_plot_data(runs, path):
     with open(path, "w") as f:
-        f.write("# keys, then µs per deleted key (median) for each shape/sink/program\n")
+        f.write("# keys, then µs per deleted key (median) for each shape/sink/program; NaN: not run or failed\n")
         f.write("# keys " + " ".join("/".join(s) for s in PLOT_SERIES) + "\n")
         for keys in sorted({k for (k, shape, _, _) in runs if shape in {s for s, _, _ in PLOT_SERIES}}):
             cols = []
@@ -43,85 +48,146 @@ def write_plot_data(runs, path):
 
 
 def cell_order(cell):
-    """Sizes of the built shapes in turn, then the real tree."""
+    """By shape, then size, then sink."""
     keys, shape, sink = cell[:3]
-    return (shape == "real", keys, SHAPES.index(shape), SINKS.index(sink))
+    return (SHAPES.index(shape), keys, SINKS.index(sink))
 
 
-def print_spread(by_round):
-    """Per cell, the fastest and slowest run of each program and the ratios
-    of regdel to each peer within one round, where the programs ran one
-    after the other on the same tree."""
+class Run:
+    """The runs of one measurement: seconds of the runs that succeeded, by
+    round, and the reasons of those that failed."""
+
+    def __init__(self):
+        self.ok = {}
+        self.failed = []
+
+
+def load(tsv):
+    cells = defaultdict(Run)
+    with open(tsv) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            cell = cells[(int(row["keys"]), row["shape"], row["sink"], row["program"])]
+            status = row.get("status") or "ok"
+            if status == "ok":
+                cell.ok[int(row["run"])] = float(row["seconds"])
+            else:
+                cell.failed.append((int(row["run"]), status))
+    return cells
+
+
+def median(run):
+    return statistics.median(run.ok.values()) if run and run.ok else None
+
+
+def failed_note(run):
+    """'failed in 2 of 3 runs: why' for a program with failed runs, else ''."""
+    if not run or not run.failed:
+        return ""
+    reasons = sorted({why for _, why in run.failed})
+    return f"failed in {len(run.failed)} of {len(run.failed) + len(run.ok)} runs: {'; '.join(reasons)}"
+
+
+def ratio_range(a, b):
+    """The ratio of the medians, and lowest to highest of the ratios taken
+    within each round, where the two ran one after the other on the same
+    tree."""
+    if not a or not b or not a.ok or not b.ok:
+        return None
+    by_round = [a.ok[i] / b.ok[i] for i in a.ok if i in b.ok]
+    text = f"{median(a) / median(b):.2f}"
+    if len(by_round) > 1:
+        text += f" ({min(by_round):.2f}–{max(by_round):.2f})"
+    return text
+
+
+def print_ratios(cells, sink, peer):
+    """Shapes down, sizes across: regdel's time over the peer's."""
+    rows = sorted({(shape, keys) for keys, shape, s, _ in cells if s == sink}, key=lambda r: (SHAPES.index(r[0]), r[1]))
+    if not rows:
+        return
+    sizes = sorted({keys for shape, keys in rows if shape in ("wide", "bushy")})
     print()
-    print("Spread: fastest to slowest run in seconds, and (half the range over the median) in brackets; "
-          "ratios taken within each round, lowest to highest.")
+    print(f"regdel's time over {PROGRAM_NAMES[peer]}'s, output to {SINK_NAMES[sink]} "
+          "(below 1: regdel is faster; lowest–highest of the rounds in brackets):")
     print()
-    print("| keys | shape | sink | regdel | reg delete /f | RegDeleteTreeW | regdel/reg by round "
-          "| regdel/RegDeleteTreeW by round |")
-    print("|---:|---|---|---:|---:|---:|---:|---:|")
-    for keys, shape, sink in sorted({c[:3] for c in by_round}, key=cell_order):
-        cell = {p: by_round.get((keys, shape, sink, p), {}) for p in PROGRAMS}
+    print("| shape | " + " | ".join(f"{k:,} keys" for k in sizes) + " | at its own size |")
+    print("|---|" + "---:|" * (len(sizes) + 1))
+    for shape in [s for s in SHAPES if any(r[0] == s for r in rows)]:
+        cols = []
+        own = "–"
+        for shape_, keys in rows:
+            if shape_ != shape:
+                continue
+            a, b = cells.get((keys, shape, sink, "regdel")), cells.get((keys, shape, sink, peer))
+            text = ratio_range(a, b) or ("failed" if failed_note(a) or failed_note(b) else "–")
+            if shape in ("wide", "bushy"):
+                cols.append((keys, text))
+            else:
+                own = f"{text} at {keys:,} keys"
+        by_size = dict(cols)
+        print(f"| {shape} | " + " | ".join(by_size.get(k, "–") for k in sizes) + f" | {own} |")
 
-        def span(p):
-            values = list(cell[p].values())
-            if not values:
-                return "–"
-            m = statistics.median(values)
-            return f"{min(values):.2f}–{max(values):.2f} (±{(max(values) - min(values)) / 2 / m * 100:.0f}%)"
 
-        def ratios(a, b):
-            r = [cell[a][i] / cell[b][i] for i in cell[a] if i in cell[b]]
-            return f"{min(r):.2f}–{max(r):.2f}" if r else "–"
-
-        print(f"| {keys:,} | {shape} | {SINK_NAMES[sink]} | {span('regdel')} | {span('reg')} "
-              f"| {span('RegDeleteTreeW')} | {ratios('regdel', 'reg')} | {ratios('regdel', 'RegDeleteTreeW')} |")
+def print_cells(cells):
+    """Every cell: medians, spread, µs per key, failures."""
+    print()
+    print("Every cell: median seconds, fastest–slowest run in brackets, µs per deleted key after the slash, "
+          "[runs that succeeded].")
+    print()
+    print("| shape | keys | sink | " + " | ".join(PROGRAM_NAMES[p] for p in PROGRAMS) + " |")
+    print("|---|---:|---|" + "---:|" * len(PROGRAMS))
+    notes = []
+    for keys, shape, sink in sorted({c[:3] for c in cells}, key=cell_order):
+        cols = []
+        for p in PROGRAMS:
+            run = cells.get((keys, shape, sink, p))
+            if not run:
+                cols.append("–")
+                continue
+            text = "failed"
+            if run.ok:
+                values = run.ok.values()
+                m = statistics.median(values)
+                text = f"{m:.2f} ({min(values):.2f}–{max(values):.2f}) / {m / (keys + 1) * 1e6:.0f} [{len(run.ok)}]"
+            if run.failed:
+                text += " †"
+                notes.append(f"{shape}, {keys:,} keys, {SINK_NAMES[sink]}, {PROGRAM_NAMES[p]}: {failed_note(run)}.")
+            cols.append(text)
+        print(f"| {shape} | {keys:,} | {SINK_NAMES[sink]} | " + " | ".join(cols) + " |")
+    print()
+    if notes:
+        print("† Failed runs (left out of the medians):")
+        print()
+        for note in notes:
+            print(f"- {note}")
+    else:
+        print("No run failed: every program removed the whole tree and exited 0 in every run.")
 
 
 def main(tsv, calls_md, cpu, label="", built_from=""):
-    runs = defaultdict(list)
-    by_round = defaultdict(dict)
-    with open(tsv) as f:
-        for row in csv.DictReader(f, delimiter="\t"):
-            cell = (int(row["keys"]), row["shape"], row["sink"], row["program"])
-            runs[cell].append(float(row["seconds"]))
-            by_round[cell][int(row["run"])] = float(row["seconds"])
-
+    cells = load(tsv)
     if label:
         print(f"**{label}**")
         print()
     if built_from:
         print(f"Built from {built_from}.")
         print()
-    print("Medians in seconds (runs per cell in brackets); time per key in µs per deleted key;")
-    print("regdel is the product (output gathered in a 64 KiB block), regdel-unbuffered the same walk")
-    print("with the runtime's default buffering (none on a character device).")
-    print()
-    print("| keys | shape | sink | regdel | regdel-unbuffered | reg delete /f | RegDeleteTreeW "
-          "| regdel µs/key | regdel/reg | regdel/RegDeleteTreeW | unbuffered/regdel |")
-    print("|---:|---|---|---:|---:|---:|---:|---:|---:|---:|---:|")
-    for keys, shape, sink in sorted({c[:3] for c in runs}, key=cell_order):
-        med = {}
-        for p in PROGRAMS:
-            values = runs.get((keys, shape, sink, p))
-            if values:
-                med[p] = (statistics.median(values), len(values))
-
-        def cell(p):
-            return f"{med[p][0]:.2f} [{med[p][1]}]" if p in med else "–"
-
-        def ratio(a, b):
-            return f"{med[a][0] / med[b][0]:.2f}" if a in med and b in med else "–"
-
-        per_key = f"{med['regdel'][0] / (keys + 1) * 1e6:.0f}" if "regdel" in med else "–"
-        print(f"| {keys:,} | {shape} | {SINK_NAMES[sink]} | {cell('regdel')} | {cell('regdel-unbuffered')} "
-              f"| {cell('reg')} | {cell('RegDeleteTreeW')} | {per_key} | {ratio('regdel', 'reg')} "
-              f"| {ratio('regdel', 'RegDeleteTreeW')} | {ratio('regdel-unbuffered', 'regdel')} |")
-    print_spread(by_round)
-    write_plot_data(runs, tsv.rsplit(".", 1)[0] + "_time_per_key.dat")
-    print_table_file("The real tree (shape real):", os.path.join(os.path.dirname(calls_md), "wine_real_tree.md"))
+    print("regdel is the product (output gathered in a 64 KiB block), regdel-unbuffered the same walk with the")
+    print("runtime's default buffering (none on a character device), reg delete /f and RegDeleteTreeW the peers.")
+    for sink in SINKS:
+        for peer in PEERS:
+            print_ratios(cells, sink, peer)
+    print_cells(cells)
+    write_plot_data({c: list(r.ok.values()) for c, r in cells.items() if r.ok},
+                    tsv.rsplit(".", 1)[0] + "_time_per_key.dat")
+    here = os.path.dirname(calls_md)
+    print_table_file("The machine and its load:", os.path.join(here, "wine_machine.md"))
+    print_table_file("The real tree (shape real):", os.path.join(here, "wine_real_tree.md"))
     print_table_file("Registry calls (WINEDEBUG=+relay) and server requests (wineserver -d1) per key:", calls_md)
     print_table_file("Cost of each step regdel makes, timed in a loop (bench/win/op_cost.cpp):",
-                     os.path.join(os.path.dirname(calls_md), "wine_ops.md"))
+                     os.path.join(here, "wine_ops.md"))
+    print_table_file("An open and its close, by the full path against depth, and by one name under the parent's handle "
+                     "(bench/win/open_depth.cpp):", os.path.join(here, "wine_open_depth.md"))
     print()
     print(f"Pinned to CPU {cpu} (server and programs)." if cpu != "none" else "Not pinned.")
 

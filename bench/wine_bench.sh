@@ -1,11 +1,17 @@
 #!/bin/bash
 # Times regdel.exe on Wine's real registry against two peers: `reg delete
 # /f` and a one-call RegDeleteTreeW program (a timing peer only), with the
-# output going to a file, a pipe, /dev/null (a character device) and a
-# console (a pseudo-terminal, through Wine's console host). Also times
-# regdel with the runtime's default buffering, as before its entry gathered
-# the lines in a block. Runs alternate between the programs; medians go to
+# output going to a file, /dev/null (a character device) and a console (a
+# pseudo-terminal, through Wine's console host), and on request a pipe. Also
+# times regdel with the runtime's default buffering, as before its entry
+# gathered the lines in a block, where that differs: on the character
+# devices. Runs alternate between the programs; medians go to
 # bench/results/wine.md, every run to bench/results/wine.tsv.
+#
+# A run that fails (a tree left behind, a non-zero exit, a crash, or no end
+# within TIMEOUT) is recorded as failed with the reason, the tree is cleared
+# with regdel, and the run goes on; only a tree that cannot be cleared or
+# built stops it.
 #
 # Everything runs in a throwaway prefix inside the build tree, with one
 # persistent wineserver for the timed runs that is killed at the end (the
@@ -33,38 +39,49 @@
 #
 # Env: BUILD (build/bench-win; relative to the checkout or absolute),
 #      RUNS (runs per cell: 5 up to 20,000 keys,
-#      3 above), SIZES ("10000 50000"),
-#      SHAPES ("wide bushy deep real"), SINKS ("file pipe null console"),
-#      CONSOLE_SIZES ("10000": the unbuffered console costs ms a line; the
-#      real tree always goes to the console too),
+#      3 above), SIZES ("1000 10000 100000": the sizes of wide and bushy),
+#      DEEP_KEYS (10000: the one size of deep, whatever SIZES says),
+#      SHAPES ("wide bushy deep real"), SINKS ("file null console"; "pipe"
+#      too on request), CONSOLE_SIZES (every size: the sizes of wide and
+#      bushy that also go to the console; deep and the real tree always do),
+#      UNBUFFERED_SINKS ("null console": where regdel-unbuffered runs; on a
+#      file and a pipe the runtime buffers it as regdel's block does),
+#      TIMEOUT (900: seconds one program may take before its run fails),
 #      REAL_KEYS (the whole export: cut the real tree to its first N keys),
-#      CPU (last CPU; "none" to leave scheduling alone),
+#      CPU (last CPU; "none" to leave scheduling alone; the programs and
+#      the server share it, the builds and checks too),
 #      RELAY (1: count each program's registry calls and server requests
 #      per key), RELAY_SIZES ("1000 2000": the built trees they are counted
 #      on; the real tree is counted whole and against the target alone),
 #      RELAY_SHAPES ("wide bushy deep real"),
-#      OPS (2000: repetitions of each step in the step costs),
+#      OPS (2000: repetitions of each step in the step costs; ten times as
+#      many opens at each depth in the costs of an open by depth),
 #      RESULTS (bench/results), LABEL (a line naming the walk measured, put
 #      at the top of wine.md with the commit it was built from).
-#      QUICK=1: a check that everything runs, in about 45 seconds: 1,000 keys
+#      QUICK=1: a check that everything runs, in about a minute: 1,000 keys
 #      of each shape (the first 1,000 of the real tree), one run per cell,
 #      200 repetitions of each step, no relay counts, and results to
 #      $BUILD/quick-results unless RESULTS says otherwise.
-# Takes about 35 minutes with the defaults.
+# One cell again: SIZES=10000 SHAPES=bushy SINKS=console RELAY=0 \
+#   RESULTS=/tmp/cell bench/wine_bench.sh
+# Takes about 30 minutes with the defaults (28 on a busy 15-CPU machine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${BUILD:-build/bench-win}
 [[ $build == /* ]] || build="$root/$build"
 if [ "${QUICK:-0}" = 1 ]; then
-  : "${RUNS:=1}" "${SIZES:=1000}" "${CONSOLE_SIZES:=1000}" "${REAL_KEYS:=1000}" "${RELAY:=0}" "${OPS:=200}"
+  : "${RUNS:=1}" "${SIZES:=1000}" "${DEEP_KEYS:=1000}" "${REAL_KEYS:=1000}" "${RELAY:=0}" "${OPS:=200}"
   : "${RESULTS:=$build/quick-results}"
 fi
 runs_for() { if [ -n "${RUNS:-}" ]; then echo "$RUNS"; elif (($1 <= 20000)); then echo 5; else echo 3; fi; }
-sizes=${SIZES:-"10000 50000"}
+sizes=${SIZES:-"1000 10000 100000"}
+deep_keys=${DEEP_KEYS:-10000}
 shapes=${SHAPES:-"wide bushy deep real"}
-sinks=${SINKS:-"file pipe null console"}
-console_sizes=${CONSOLE_SIZES:-"10000"}
+sinks=${SINKS:-"file null console"}
+console_sizes=${CONSOLE_SIZES:-$sizes}
+unbuffered_sinks=${UNBUFFERED_SINKS:-"null console"}
+limit=${TIMEOUT:-900}
 cpu=${CPU:-$(($(nproc) - 1))}
 relay=${RELAY:-1}
 relay_sizes=${RELAY_SIZES:-"1000 2000"}
@@ -76,6 +93,12 @@ ops=${OPS:-2000}
 results=${RESULTS:-bench/results}
 mkdir -p "$results"
 started=$(date +%s)
+# What is measured: the commit the programs are built from, taken now, as
+# the checkout may move on while the run goes.
+built_from=$(git -C "$root" log -1 --format='%h (%s)' 2>/dev/null || echo "an unknown commit")
+if [ -n "$(git -C "$root" status --porcelain -- app regtree text platform bench/win 2>/dev/null)" ]; then
+  built_from="$built_from, with uncommitted changes"
+fi
 
 pin=()
 if [ "$cpu" != none ]; then
@@ -92,8 +115,12 @@ mkdir -p "$work"
 # and files.
 tmp=$(mktemp -d "$work/run.XXXXXX")
 export_pid=""
+load_pid=""
 cleanup() {
   wineserver -k 2>/dev/null || true
+  if [ -n "$load_pid" ]; then
+    kill "$load_pid" 2>/dev/null || true
+  fi
   if [ -n "$export_pid" ]; then
     kill "$export_pid" 2>/dev/null || true
   fi
@@ -111,6 +138,23 @@ fail() {
   echo "$*" >&2
   exit 1
 }
+# The machine, and the load on it every 30 s while the run goes: it is
+# shared, and what else runs moves the figures.
+machine_md="$results/wine_machine.md"
+{
+  echo "| what | seen |"
+  echo "|---|---|"
+  echo "| CPU | $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs online |"
+  echo "| memory | $(free -g | awk '/^Mem:/ {print $2 " GiB"}') |"
+  echo "| kernel | $(uname -r) |"
+  echo "| Wine | $(wine --version 2>/dev/null) |"
+  echo "| pinning | $cpu (server, programs, tree builds and checks; taskset -c) |"
+  echo "| started | $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg) |"
+} >"$machine_md"
+load_log="$work/load.txt"
+: >"$load_log"
+(while sleep 30; do cut -d' ' -f1 /proc/loadavg >>"$load_log"; done) &
+load_pid=$!
 # Whether a shape is timed or counted in this run.
 wanted() { [[ " $shapes $relay_shapes " == *" $1 "* ]]; }
 
@@ -143,7 +187,7 @@ if ! log=$(cmake --preset windows -B "$build" -DREGDEL_BUILD_TESTS=OFF 2>&1); th
   printf '%s\n' "$log" >&2
   exit 1
 fi
-cmake --build "$build" -j4 --target regdel regdel_unbuffered build_tree platform_delete_tree op_cost >/dev/null
+cmake --build "$build" -j4 --target regdel regdel_unbuffered build_tree platform_delete_tree op_cost open_depth >/dev/null
 regdel="$build/app/regdel.exe"
 
 # --- prefix and server ---------------------------------------------------------
@@ -286,6 +330,7 @@ if [ -n "$relay_shapes" ]; then
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   "${pin[@]}" wineserver -f -d1 -p30 2>"$server_log" &
+  tracing_pid=$!
   w cmd /c exit >/dev/null 2>&1 || true
   for shape in $relay_shapes; do
     shape_sizes=$relay_sizes
@@ -314,7 +359,7 @@ if [ -n "$relay_shapes" ]; then
     say "$shape counted"
   done
   wineserver -k 2>/dev/null || true
-  wait
+  wait "$tracing_pid" || true
   rm -f "$server_log"
   python3 bench/count_calls.py table "$calls_tsv" >"$calls_md"
   "${pin[@]}" wineserver -p30
@@ -324,22 +369,23 @@ fi
 
 # --- timed runs ------------------------------------------------------------------
 tsv="$results/wine.tsv"
-printf 'keys\tshape\tsink\tprogram\trun\tseconds\n' >"$tsv"
+printf 'keys\tshape\tsink\tprogram\trun\tseconds\tstatus\n' >"$tsv"
 
-# Runs one program with its output on one sink; prints the seconds taken.
+# Runs one program with its output on one sink, stopped after TIMEOUT
+# seconds; prints the seconds taken and the exit status (124: timed out).
 timed() {
   local sink=$1
   shift
-  local t0 t1
+  local t0 t1 status=0
   t0=$(now)
   case $sink in
-    file) "$@" >"$work/out.txt" ;;
-    pipe) "$@" | cat >/dev/null ;;
-    null) "$@" >/dev/null ;;
-    console) script -qfec "$(printf '%q ' "$@")" /dev/null >/dev/null ;;
+    file) timeout -k 10 "$limit" "$@" >"$work/out.txt" || status=$? ;;
+    pipe) timeout -k 10 "$limit" "$@" | cat >/dev/null || status=$? ;;
+    null) timeout -k 10 "$limit" "$@" >/dev/null || status=$? ;;
+    console) timeout -k 10 "$limit" script -qfec "$(printf '%q ' "$@")" /dev/null >/dev/null || status=$? ;;
   esac
   t1=$(now)
-  elapsed "$t0" "$t1"
+  echo "$(elapsed "$t0" "$t1") $status"
 }
 
 run_tool() {
@@ -351,18 +397,24 @@ run_tool() {
   esac
 }
 
-# Cells of size and shape: every size of the built shapes, then the real
-# tree at its own size, which also goes to the console.
+# Cells of size and shape.
 cells=()
+extra=()
+[[ " $shapes " != *" deep "* ]] || extra+=("$deep_keys deep")
+[[ " $shapes " != *" real "* ]] || extra+=("real real")
+# Every size of wide and bushy; deep and the real tree after the first size
+# as large as deep's, so that the largest cells come last.
 for keys in $sizes; do
   for shape in $shapes; do
-    [ "$shape" = real ] || cells+=("$keys $shape")
+    [ "$shape" = deep ] || [ "$shape" = real ] || cells+=("$keys $shape")
   done
+  if ((${#extra[@]})) && ((keys >= deep_keys)); then
+    cells+=("${extra[@]}")
+    extra=()
+  fi
 done
-if [[ " $shapes " == *" real "* ]]; then
-  cells+=("real real")
-fi
-tools=(regdel regdel-unbuffered reg RegDeleteTreeW)
+cells+=("${extra[@]}")
+failures=0
 for cell in "${cells[@]}"; do
   read -r keys shape <<<"$cell"
   if [ "$shape" = real ]; then
@@ -370,9 +422,12 @@ for cell in "${cells[@]}"; do
     keys=$real_keys
   fi
   for sink in $sinks; do
-    if [ "$sink" = console ] && [ "$shape" != real ] && [[ " $console_sizes " != *" $keys "* ]]; then
+    if [ "$sink" = console ] && { [ "$shape" = wide ] || [ "$shape" = bushy ]; } &&
+      [[ " $console_sizes " != *" $keys "* ]]; then
       continue
     fi
+    tools=(regdel reg RegDeleteTreeW)
+    [[ " $unbuffered_sinks " != *" $sink "* ]] || tools=(regdel regdel-unbuffered reg RegDeleteTreeW)
     for run in $(seq 1 "$(runs_for "$keys")"); do
       # Alternate the programs, starting each round with another one.
       set -- "${tools[@]}"
@@ -382,11 +437,25 @@ for cell in "${cells[@]}"; do
         if [ "$shape" = real ] && [ "$(count_keys)" != "$keys" ]; then
           fail "the import made another tree than the file's $keys keys ($sink, run $run)"
         fi
-        seconds=$(run_tool "$tool" "$sink")
-        if [ "$(count_keys)" != absent ]; then
-          fail "$tool left the tree behind ($shape $keys $sink)"
+        read -r seconds status <<<"$(run_tool "$tool" "$sink")"
+        left=$(count_keys)
+        why=ok
+        if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+          why="no end within $limit s"
+        elif [ "$status" != 0 ]; then
+          why="exit status $status"
         fi
-        printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$keys" "$shape" "$sink" "$tool" "$run" "$seconds" >>"$tsv"
+        if [ "$left" != absent ]; then
+          why="${why/#ok/exit status 0}, left the target and $left keys below it"
+        fi
+        if [ "$why" != ok ]; then
+          failures=$((failures + 1))
+          say "$tool failed ($shape $keys $sink, run $run): $why"
+          # The next program needs the target gone.
+          timeout -k 10 "$limit" "${pin[@]}" wine "$regdel" >/dev/null || true
+          [ "$(count_keys)" = absent ] || fail "regdel could not clear what $tool left ($shape $keys $sink)"
+        fi
+        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$keys" "$shape" "$sink" "$tool" "$run" "$seconds" "$why" >>"$tsv"
       done
     done
     say "$keys $shape $sink done"
@@ -408,14 +477,24 @@ script -qfec "$(printf '%q ' "${pin[@]}" wine "$bin/op_cost.exe" "$ops") 2>$(pri
 paste -d'|' "$work/ops_file.txt" <(cut -d'|' -f3 "$work/ops_null.txt") <(cut -d'|' -f3 "$work/ops_console.txt") |
   tr -d '\r' | sed 's/||/|/g; s/ *$/ |/' >>"$ops_md"
 say "step costs measured"
+# An open by the full path against the depth of the key, beside one by its
+# name under its parent's handle: ten times the steps' repetitions, as the
+# differences are a few µs.
+w "$bin/open_depth.exe" $((ops * 10)) | tr -d '\r' >"$results/wine_open_depth.md"
+say "opens by depth measured"
 
-# What was measured: the label given and the commit the programs were built from.
-built_from=$(git -C "$root" log -1 --format='%h (%s)' 2>/dev/null || echo "an unknown commit")
-if [ -n "$(git -C "$root" status --porcelain -- app regtree text platform bench/win 2>/dev/null)" ]; then
-  built_from="$built_from, with uncommitted changes"
-fi
-python3 bench/summarize_wine.py "$tsv" "$calls_md" "$cpu" "${LABEL:-}" "$built_from" >"$results/wine.md"
+kill "$load_pid" 2>/dev/null || true
+load_pid=""
 took=$(($(date +%s) - started))
-printf '\nThe whole run took %d min %02d s.\n' $((took / 60)) $((took % 60)) >>"$results/wine.md"
+{
+  printf '| ended | %s, load average %s |\n' "$(date -u '+%Y-%m-%d %H:%M UTC')" "$(cut -d' ' -f1-3 /proc/loadavg)"
+  if [ -s "$load_log" ]; then
+    printf '| load, every 30 s | %s samples, lowest %s, median %s, highest %s |\n' "$(wc -l <"$load_log")" \
+      "$(sort -n "$load_log" | head -1)" "$(sort -n "$load_log" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')" \
+      "$(sort -n "$load_log" | tail -1)"
+  fi
+  printf '| took | %d min %02d s, %d failed runs |\n' $((took / 60)) $((took % 60)) "$failures"
+} >>"$machine_md"
+python3 bench/summarize_wine.py "$tsv" "$calls_md" "$cpu" "${LABEL:-}" "$built_from" >"$results/wine.md"
 cat "$results/wine.md"
 say "done"

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs the Debian packages that one use of the tree needs, where missing.
-# Usage: scripts/deps.sh run|test [extra-package...]
+# Usage: scripts/deps.sh run|test|plot [extra-package...]
 #   run:  cross-build regdel.exe and run it under Wine (scripts/run.sh)
 #   test: build everything and run every suite (scripts/test.sh)
+#   plot: draw the benchmarks' plot (bench/plot.sh)
 set -euo pipefail
 
 run_packages=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
@@ -16,8 +17,9 @@ profile=${1:-}
 case $profile in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${test_packages[@]}") ;;
+  plot) packages=(gnuplot-nox) ;;
   *)
-    echo "usage: $0 run|test [extra-package...]" >&2
+    echo "usage: $0 run|test|plot [extra-package...]" >&2
     exit 2
     ;;
 esac
