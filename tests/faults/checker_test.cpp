@@ -63,11 +63,13 @@ const Mutation kMutations[] = {
      }},
     {"a line after the result line", Rule::Lines, [](WalkRun& run, World&) { run.lines.push_back("Trying again.."); }},
     {"a result line that disagrees with the last step", Rule::Lines,
+     [](WalkRun& run, World&) { run.lines.back() = "RegDelnode() returns 1"; }},
+    {"a result that disagrees with the last step", Rule::Result,
      [](WalkRun& run, World&) {
        run.lines.back() = "RegDelnode() returns 1";
        run.result = TRUE;
      }},
-    {"the climb skipped: a parent deleted after its child was refused", Rule::Lines,
+    {"the climb skipped: a parent deleted after its child was refused", Rule::PostOrder,
      [](WalkRun& run, World&) {
        // "b" is the second level to make its final delete.
        auto last = std::find_if(run.trace.rbegin(), run.trace.rend(),
@@ -75,9 +77,9 @@ const Mutation kMutations[] = {
        last->status = ERROR_SUCCESS;
        NthLine(run, support::kFinalFailed, 1) = support::kFinalOk;
      }},
-    {"a status the call did not return", Rule::Lines,
+    {"a line with a status its call did not return", Rule::Lines,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, kTarget)].status = ERROR_FILE_NOT_FOUND; }},
-    {"a key listed although it may be a link", Rule::Lines,
+    {"a key listed although it may be a link", Rule::Calls,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::QueryValue, kTarget)].status = ERROR_SUCCESS; }},
     {"a call below a link", Rule::Outside,
      [](WalkRun&, World& world) {
@@ -88,7 +90,9 @@ const Mutation kMutations[] = {
        world.plan.links.push_back({Under(u"a"), kOutsideTree});
        run.trace[FindCall(run, Op::OpenKey, Under(u"a"))].options = 0;
      }},
-    {"a delete through a handle opened for reading", Rule::Lines,
+    {"an open not as a link", Rule::Calls,
+     [](WalkRun& run, World&) { run.trace[FindCall(run, Op::OpenKey, Under(u"a"))].options = 0; }},
+    {"a delete through a handle opened for reading", Rule::Calls,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, Under(u"a"))].access = KEY_READ; }},
     {"a key outside changed", Rule::Outside,
      [](WalkRun& run, World&) { run.outsideBefore.push_back(u"Software\\Gone"); }},
@@ -99,7 +103,7 @@ const Mutation kMutations[] = {
      }},
     {"a call on a name no enumeration gave", Rule::Naming,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, Under(u"a"))].path = Under(u"ab"); }},
-    {"a call outside the tree", Rule::Naming,
+    {"a call outside the tree", Rule::Outside,
      [](WalkRun& run, World&) { run.trace.back().path = u"Software\\TestDir2"; }},
     {"a parent deleted before its child", Rule::PostOrder,
      [](WalkRun& run, World&) {

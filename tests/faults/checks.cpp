@@ -88,7 +88,7 @@ std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
   std::vector<Problem> problems;
   for (const auto& call : run.trace) {
     if (call.root != HKEY_CURRENT_USER || !support::AtOrBelow(call.path, world.target)) {
-      problems.push_back({Rule::Naming, "a call outside the target's tree: " + CallText(call)});
+      problems.push_back({Rule::Outside, "a call outside the target's tree: " + CallText(call)});
     }
     if (ReachesBehindAnyLink(world, call)) {
       problems.push_back({Rule::Outside, "a call that reaches behind a link: " + CallText(call)});
@@ -198,7 +198,7 @@ std::vector<Problem> Check(const World& world, const WalkRun& run) {
   if (!run.finished) {
     return {{Rule::Terminates, support::StoppedText(run)}};
   }
-  std::vector<Problem> problems = CheckLines(world, run);
+  std::vector<Problem> problems = CheckTrace(world, run);
   Append(problems, CheckCalls(world, run));
   Append(problems, CheckState(world, run));
   return problems;

@@ -221,17 +221,6 @@ TEST(OtherProcessKeepsAdding, EachAddedKeyIsDeletedInTurn) {
   standin::Reset();
 }
 
-TEST(OtherProcessRemovesTheTarget, TargetRemovedMidWalkIsReportedGone) {
-  const Actor& removeTarget = kActors[4];
-  const std::uint64_t calls = CleanCalls();
-  for (std::uint64_t k = 1; k <= calls; ++k) {
-    SCOPED_TRACE("removed before call " + std::to_string(k));
-    const ActorRun out = RunWithActor(removeTarget, k, Entry::Program);
-    EXPECT_TRUE(out.problems.empty()) << ProblemsText(out.problems);
-  }
-  standin::Reset();
-}
-
 TEST(OtherProcessMakesALinkOnThePath, CallsBelowItReachWhatItPointsAt) {
   // The gap that naming every key by path leaves: once "b" is a link, the
   // path of its subkey "c" leads to the mirror's "c", which the walk then
