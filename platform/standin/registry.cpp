@@ -188,7 +188,7 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
     if (!node) {
       return looped ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
     }
-    if ((samDesired & node->denied) != 0) {
+    if (Refuses(GetState(), *node, samDesired)) {
       return ERROR_ACCESS_DENIED;
     }
     Handle handle;

@@ -27,7 +27,8 @@ struct Node {
   DWORD linkValueType = REG_LINK;
   HKEY linkRoot = nullptr;
   std::u16string linkPath;
-  REGSAM denied = 0;  // rights this key's own security refuses everyone
+  REGSAM denied = 0;       // rights this key's own security refuses everyone
+  bool userOwned = false;  // owned by the user, whose implicit rights the owner rule gives
 };
 
 struct Handle {
@@ -43,6 +44,8 @@ struct State {
   std::vector<Handle> handles;
   std::vector<std::size_t> freeHandles;
   std::size_t openHandles = 0;
+  // Which owner rule Refuses applies: Wine's, or the one Windows documents.
+  bool windowsOwnerRule = false;
 };
 
 State& GetState();
@@ -65,6 +68,15 @@ std::shared_ptr<Node> RootNode(HKEY root);
 // `looped` is set where a chain of links was cut off.
 std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
                               bool* looped = nullptr);
+
+// Whether the key's own security refuses an open asking for `rights`.
+// Wine grants a key's owner every standard right (DELETE, READ_CONTROL,
+// WRITE_DAC, WRITE_OWNER, SYNCHRONIZE) whatever the DACL says, but only to
+// an open that asks for nothing else: DELETE alone passes, DELETE|KEY_READ
+// is checked against the DACL as a whole. Windows documents an owner's
+// implicit rights as READ_CONTROL and WRITE_DAC, granted beside what the DACL
+// grants.
+bool Refuses(const State& state, const Node& node, REGSAM rights);
 
 // Unlinks a node from its parent and marks it deleted, so open handles to it
 // see ERROR_KEY_DELETED. False for a root.

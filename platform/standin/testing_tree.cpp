@@ -71,6 +71,7 @@ void ResetTree() {
   s.handles.clear();
   s.freeHandles.clear();
   s.openHandles = 0;
+  s.windowsOwnerRule = false;
 }
 
 std::u16string FoldName(const std::u16string& name) { return detail::Fold(name); }
@@ -118,15 +119,18 @@ bool SetValue(HKEY root, const std::u16string& path, const std::u16string& value
   return true;
 }
 
-bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights) {
+bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights, Owner owner) {
   auto start = detail::RootNode(root);
   auto node = start ? detail::Resolve(start, path, false) : nullptr;
   if (!node || node == start) {
     return false;
   }
   node->denied |= rights;
+  node->userOwned = owner == Owner::kUser;
   return true;
 }
+
+void SetOwnerRule(OwnerRule rule) { GetState().windowsOwnerRule = rule == OwnerRule::kWindows; }
 
 bool RemoveTree(HKEY root, const std::u16string& path) {
   auto start = detail::RootNode(root);

@@ -32,11 +32,24 @@ bool KeyExists(HKEY root, const std::u16string& path);
 // link value has `valueType`; the platform follows the link whatever it is.
 bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath,
                 DWORD valueType = REG_LINK);
-// Makes the key stored at `path` (a link itself, not its target) refuse
-// everyone the `rights`: every open that asks for any of them. A DELETE
-// refused so is a key the user does not own: Wine lets an owner delete its
-// key whatever its security says.
-bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights);
+// Who owns a key whose security refuses rights: the user, or another user
+// (SYSTEM, say), whose key the user's implicit owner rights never reach.
+enum class Owner { kUser, kOther };
+// Makes the key stored at `path` (a link itself, not its target), owned by
+// `owner`, refuse everyone the `rights`: every open that asks for any of
+// them, but what the owner rule grants the owner.
+bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights, Owner owner = Owner::kOther);
+
+// What a key's owner is granted whatever its DACL says. kWine, as measured on
+// Wine 8: every standard right (DELETE, READ_CONTROL, WRITE_DAC, WRITE_OWNER,
+// SYNCHRONIZE), to an open that asks for no other right; an open for DELETE
+// alone of a user-owned key that refuses DELETE succeeds, one for
+// DELETE|KEY_READ fails. kWindows, as Windows documents it: READ_CONTROL and
+// WRITE_DAC only, beside what the DACL grants, so no implicit DELETE.
+// ResetTree restores kWine.
+enum class OwnerRule { kWine, kWindows };
+void SetOwnerRule(OwnerRule rule);
+
 // Gives the key stored at `path` a value of that type (no data is kept).
 // False for a link, which holds its link value alone.
 bool SetValue(HKEY root, const std::u16string& path, const std::u16string& valueName, DWORD type);
