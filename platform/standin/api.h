@@ -70,6 +70,8 @@ struct FILETIME {
 #define REG_OPTION_OPEN_LINK 0x00000008
 #define REG_NONE 0
 #define REG_SZ 1
+#define REG_BINARY 3
+#define REG_DWORD 4
 #define REG_LINK 6
 
 // The one root the product names, a fixed handle value as on Windows. The

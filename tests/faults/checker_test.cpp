@@ -11,7 +11,7 @@
 
 #include "tests/faults/checks.h"
 #include "tests/faults/report.h"
-#include "tests/faults/tree_plan.h"
+#include "tests/faults/world.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
 #include "tests/support/standin_harness.h"

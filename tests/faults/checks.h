@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/standin/testing.h"
-#include "tests/faults/tree_plan.h"
+#include "tests/faults/world.h"
 
 namespace faulttest {
 

@@ -7,7 +7,7 @@
 
 #include "platform/standin/testing.h"
 #include "tests/faults/checks.h"
-#include "tests/faults/tree_plan.h"
+#include "tests/faults/world.h"
 
 namespace faulttest {
 

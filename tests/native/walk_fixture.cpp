@@ -37,8 +37,7 @@ void WalkTest::TearDown() { standin::Reset(); }
 
 void WalkTest::Build(const Paths& paths) {
   ASSERT_NO_FATAL_FAILURE(Keys(paths));
-  ASSERT_NO_FATAL_FAILURE(Keys(kSentinels));
-  ASSERT_NO_FATAL_FAILURE(Keys(support::kOutsideKeys));
+  ASSERT_TRUE(support::BuildOnStandin(support::AroundTheTarget(support::TreePlan())));
 }
 
 support::WalkRun WalkTest::Run(support::Entry entry, const WCHAR* path, std::size_t openHandles) {
