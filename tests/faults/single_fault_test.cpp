@@ -1,9 +1,11 @@
 // Every call of a walk on a few small trees, links of every kind among them,
 // failing in turn, once or from then on, with each status the platform can
 // return there; every run checked against the walk's rules, then followed by
-// a fault-free run.
+// a fault-free run. Each tree runs under Wine's answers and under every other
+// answer the platform leaves open that can change what the walk meets there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +24,13 @@ struct TreeCase {
   TreePlan plan;
 };
 
-void PrintTo(const TreeCase& tree, std::ostream* out) { *out << tree.name; }
+// A tree under one set of the stand-in's answers.
+struct FaultCase {
+  TreeCase tree;
+  Answers answers;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.tree.name << " under " << AnswersName(c.answers); }
 
 // 30 keys below the target, five deep, names of mixed case, a link on the
 // way; the key that carries a link value is listed last at each level on
@@ -67,9 +75,38 @@ const TreeCase kTrees[] = {
                                  .Unreadable({Under(u"aNoRead")})
                                  .Undeletable({Under(u"zNoDelete")})},
     {"Chain20", TreePlan().Keys({support::Chain<std::u16string>(20)})},
+    // Keys the user owns that refuse DELETE: under Wine's owner rule each goes
+    // by path, under Windows' each stops its level. Each sorts first beside
+    // its sibling under Wine's order only ('_' and '[' fall between the
+    // upper and the lower case letters).
+    {"OwnedKeysRefusingDelete", TreePlan()
+                                    .Keys({Under(u"_x"), Under(u"a"), Under(u"[y\\inner"), Under(u"B")})
+                                    .OwnedUndeletable({Under(u"_x"), Under(u"[y")})},
 };
 
-class SingleFaults : public ::testing::TestWithParam<TreeCase> {
+// Whether the owner rule can change what the walk meets on the tree: a key
+// the user owns refuses a right.
+bool HasOwnedRefusal(const TreePlan& plan) {
+  const auto refusals = plan.Refusals();
+  return std::any_of(refusals.begin(), refusals.end(),
+                     [](const support::Refusal& refusal) { return refusal.owner == support::Owner::kUser; });
+}
+
+// Each tree under Wine's answers, and under each other set that can change
+// what the walk meets on it; the others would repeat a run already made.
+std::vector<FaultCase> Cases() {
+  std::vector<FaultCase> cases;
+  for (const TreeCase& tree : kTrees) {
+    for (const Answers& answers : EveryAnswers()) {
+      if (answers.owner == standin::OwnerRule::kWine || HasOwnedRefusal(tree.plan)) {
+        cases.push_back({tree, answers});
+      }
+    }
+  }
+  return cases;
+}
+
+class SingleFaults : public ::testing::TestWithParam<FaultCase> {
  protected:
   void TearDown() override { standin::Reset(); }
 };
@@ -77,14 +114,15 @@ class SingleFaults : public ::testing::TestWithParam<TreeCase> {
 TEST_P(SingleFaults, CleanRunKeepsTheRules) {
   for (const Entry entry : {Entry::Program, Entry::Worker}) {
     SCOPED_TRACE(EntryName(entry));
-    const CaseResult clean = RunCase(GetParam().plan, {}, entry);
+    const CaseResult clean = RunCase(GetParam().tree.plan, {}, entry, GetParam().answers);
     EXPECT_TRUE(clean.problems.empty()) << ProblemsText(clean.problems);
   }
 }
 
 TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
-  const TreePlan& plan = GetParam().plan;
-  const CaseResult clean = RunCase(plan, {}, Entry::Worker);
+  const TreePlan& plan = GetParam().tree.plan;
+  const Answers& answers = GetParam().answers;
+  const CaseResult clean = RunCase(plan, {}, Entry::Worker, answers);
   ASSERT_TRUE(clean.problems.empty()) << ProblemsText(clean.problems);
   const std::vector<standin::Call> calls = clean.run.trace;
   ASSERT_FALSE(calls.empty());
@@ -99,21 +137,25 @@ TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
         const Entry entry = (k % 2 == 0) == once ? Entry::Program : Entry::Worker;
         const Fault fromThenOn = Fault::On(op).FromCall(k).Returning(status);
         const Fault fault = once ? fromThenOn.Once() : fromThenOn;
-        CaseResult result = RunCase(plan, {fault}, entry);
+        CaseResult result = RunCase(plan, {fault}, entry, answers);
         // The calls before k are those of the clean run, so the k-th is the
         // one the fault was meant for.
         const auto& trace = result.run.trace;
         if (trace.size() < k || trace[k - 1].op != op || !trace[k - 1].injected) {
           result.problems.push_back({Rule::Setup, "the fault did not land on call " + std::to_string(k)});
         }
-        log.Add(std::string(GetParam().name) + ", " + EntryName(entry) + ": " + FaultText(fault), result.problems);
+        log.Add(std::string(GetParam().tree.name) + " under " + AnswersName(answers) + ", " + EntryName(entry) + ": " +
+                    FaultText(fault),
+                result.problems);
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, SingleFaults, ::testing::ValuesIn(kTrees),
-                         [](const ::testing::TestParamInfo<TreeCase>& tree) { return std::string(tree.param.name); });
+INSTANTIATE_TEST_SUITE_P(Trees, SingleFaults, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& c) {
+                           return std::string(c.param.tree.name) + "_" + AnswersName(c.param.answers);
+                         });
 
 TEST(SingleFaultTrees, FaultFreeRunLeavesOnlyTheKeyItWillNotListAndItsAncestors) {
   // The prediction the second runs are checked against, on the one tree

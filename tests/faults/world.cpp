@@ -11,15 +11,36 @@
 namespace faulttest {
 namespace {
 
-// Whether the plan's own security for the key at `path` refuses any of
-// `rights` to every open. A key the user owns that refuses DELETE refuses
-// only an open that asks for more beside it (Wine's owner rule): the walk's
-// lines are then those of a key that refuses nothing.
-bool Refuses(const TreePlan& plan, const std::u16string& path, REGSAM rights) {
+// The rights a key's owner holds whatever the key's DACL says, to an open
+// that asks for `asked`: under Wine's rule every standard right (DELETE to
+// SYNCHRONIZE) to an open that asks for nothing else, under Windows'
+// READ_CONTROL and WRITE_DAC to any.
+REGSAM OwnerHolds(standin::OwnerRule rule, REGSAM asked) {
+  constexpr REGSAM kStandardRights = 0x001F0000;
+  constexpr REGSAM kWriteDac = 0x00040000;
+  if (rule == standin::OwnerRule::kWindows) {
+    return READ_CONTROL | kWriteDac;
+  }
+  return (asked & ~kStandardRights) == 0 ? kStandardRights : 0;
+}
+
+// Whether the plan's own security for the key at `path` refuses an open
+// that asks for `asked`. A key the user owns that refuses DELETE refuses,
+// under Wine's rule, only an open that asks for more beside it; the walk's
+// lines are then those of a key that refuses nothing, since it deletes such
+// a key by path.
+bool Refuses(const TreePlan& plan, const std::u16string& path, REGSAM asked, standin::OwnerRule rule) {
   const auto refusals = plan.Refusals();
   return std::any_of(refusals.begin(), refusals.end(), [&](const support::Refusal& refusal) {
-    return refusal.path == path && (refusal.rights & rights) != 0 && refusal.owner == support::Owner::kOther;
+    const REGSAM held = refusal.owner == support::Owner::kUser ? OwnerHolds(rule, asked) : 0;
+    return refusal.path == path && (refusal.rights & asked & ~held) != 0;
   });
+}
+
+void EraseAtOrBelow(std::vector<std::u16string>& paths, const std::u16string& path) {
+  paths.erase(std::remove_if(paths.begin(), paths.end(),
+                             [&](const std::u16string& key) { return support::AtOrBelow(key, path); }),
+              paths.end());
 }
 
 }  // namespace
@@ -36,9 +57,39 @@ bool World::CarriesLinkValue(const std::u16string& path) const {
          });
 }
 
-bool World::RefusesReads(const std::u16string& path) const { return Refuses(plan, path, KEY_READ); }
+bool World::RefusesReads(const std::u16string& path) const { return Refuses(plan, path, KEY_READ, answers.owner); }
 
-bool World::RefusesDelete(const std::u16string& path) const { return Refuses(plan, path, DELETE); }
+bool World::RefusesDelete(const std::u16string& path) const { return Refuses(plan, path, DELETE, answers.owner); }
+
+void World::Removed(const std::u16string& path) {
+  for (auto* paths : {&plan.unreadable, &plan.undeletable, &plan.ownedUndeletable, &plan.linkValued}) {
+    EraseAtOrBelow(*paths, path);
+  }
+  plan.links.erase(std::remove_if(plan.links.begin(), plan.links.end(),
+                                  [&](const LinkPlan& link) { return support::AtOrBelow(link.path, path); }),
+                   plan.links.end());
+  plan.values.erase(
+      std::remove_if(plan.values.begin(), plan.values.end(),
+                     [&](const support::ValuePlan& value) { return support::AtOrBelow(value.path, path); }),
+      plan.values.end());
+}
+
+const std::vector<Answers>& EveryAnswers() {
+  static const std::vector<Answers> every = [] {
+    std::vector<Answers> all;
+    for (const auto owner : {standin::OwnerRule::kWine, standin::OwnerRule::kWindows}) {
+      Answers answers;
+      answers.owner = owner;
+      all.push_back(answers);
+    }
+    return all;
+  }();
+  return every;
+}
+
+std::string AnswersName(const Answers& answers) {
+  return answers.owner == standin::OwnerRule::kWine ? "WineOwner" : "WindowsOwner";
+}
 
 World::MadeLink MadeAtCalledKey(LinkPlan link, std::uint64_t call) {
   World::MadeLink made;
@@ -53,9 +104,11 @@ World::MadeLink MadeAboveCalledKey(LinkPlan link, std::uint64_t call) {
   return made;
 }
 
-bool Build(const TreePlan& plan, World& world) {
+bool Build(const TreePlan& plan, World& world, const Answers& answers) {
   standin::Reset();
+  standin::SetOwnerRule(answers.owner);
   world = World{};
+  world.answers = answers;
   world.plan = plan;
   return support::BuildOnStandin(support::AroundTheTarget(plan));
 }

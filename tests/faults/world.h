@@ -30,9 +30,26 @@ using support::TreePlan;
 using support::Under;
 using support::WalkRun;
 
+// How the stand-in answers where the platform leaves the answer open: what
+// a key's owner may do against the key's own security (Wine's rule, or
+// Windows' as documented). The walk's rules must hold under every one of
+// them; Wine's are the default.
+struct Answers {
+  standin::OwnerRule owner = standin::OwnerRule::kWine;
+
+  bool Wines() const { return owner == standin::OwnerRule::kWine; }
+};
+
+// Every combination of answers, Wine's first.
+const std::vector<Answers>& EveryAnswers();
+
+// The answers as a name for a test: "WineOwner", say.
+std::string AnswersName(const Answers& answers);
+
 // What the checker knows of the tree beyond what the stand-in shows.
 struct World {
   std::u16string target = support::kTarget;
+  Answers answers;          // as the stand-in gives them for this case
   TreePlan plan;            // as built; a link made meanwhile joins it once nobody changes the tree
   bool concurrent = false;  // another process may change the tree
   // Keys that another process turned into links during the run, before call
@@ -50,9 +67,13 @@ struct World {
   bool IsLink(const std::u16string& path) const;
   // A link, or an ordinary key that carries a value of the link value's name.
   bool CarriesLinkValue(const std::u16string& path) const;
-  // Its own security refuses any of KEY_READ, or DELETE: a link's included.
+  // Its own security refuses an open for KEY_READ, or one for DELETE alone,
+  // under the answers' owner rule: a link's included.
   bool RefusesReads(const std::u16string& path) const;
   bool RefusesDelete(const std::u16string& path) const;
+  // Another process removed the key at `path` and everything below it:
+  // their own security went with them, and a key it makes there has none.
+  void Removed(const std::u16string& path);
 };
 
 // The key the call numbered `call` names, made a link before that call.
@@ -61,8 +82,9 @@ World::MadeLink MadeAtCalledKey(LinkPlan link, std::uint64_t call);
 // that call.
 World::MadeLink MadeAboveCalledKey(LinkPlan link, std::uint64_t call);
 
-// Empties the registry, then builds the sentinels, the keys outside and the
-// tree, which `world` then knows. False if the stand-in refused a part.
-bool Build(const TreePlan& plan, World& world);
+// Empties the registry, makes the stand-in give `answers`, then builds the
+// sentinels, the keys outside and the tree, which `world` then knows. False
+// if the stand-in refused a part.
+bool Build(const TreePlan& plan, World& world, const Answers& answers = Answers());
 
 }  // namespace faulttest
