@@ -70,14 +70,17 @@ struct Shape {
   }
 };
 
-support::ModelKey ModelOf(const World& world, const Shape& shape, const std::u16string& path) {
+support::ModelKey ModelOf(const std::unordered_map<std::u16string, KeyFacts>& facts, const Shape& shape,
+                          const std::u16string& path) {
   support::ModelKey key;
   key.name = path.substr(path.rfind(kSeparator) + 1);
-  key.linkValue = world.CarriesLinkValue(path);
-  key.refusesReads = world.RefusesReads(path);
-  key.refusesDelete = world.RefusesDelete(path);
+  const auto known = facts.find(path);
+  const KeyFacts fact = known == facts.end() ? KeyFacts() : known->second;
+  key.linkValue = fact.linkValue;
+  key.refusesReads = fact.refusesReads;
+  key.refusesDelete = fact.refusesDelete;
   for (const auto& child : shape.children.at(path)) {
-    key.children.push_back(ModelOf(world, shape, child));
+    key.children.push_back(ModelOf(facts, shape, child));
   }
   return key;
 }
@@ -206,7 +209,7 @@ std::vector<Problem> Check(const World& world, const WalkRun& run) {
 
 std::optional<std::vector<std::u16string>> PredictLeft(const World& world, const std::vector<std::u16string>& tree) {
   const support::ModelRun predicted =
-      support::PredictWalk(ModelOf(world, Shape(world.target, tree), world.target), world.target);
+      support::PredictWalk(ModelOf(world.Facts(), Shape(world.target, tree), world.target), world.target);
   if (!predicted.left) {
     return std::nullopt;
   }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "tests/support/paths.h"
@@ -24,17 +26,13 @@ REGSAM OwnerHolds(standin::OwnerRule rule, REGSAM asked) {
   return (asked & ~kStandardRights) == 0 ? kStandardRights : 0;
 }
 
-// Whether the plan's own security for the key at `path` refuses an open
-// that asks for `asked`. A key the user owns that refuses DELETE refuses,
-// under Wine's rule, only an open that asks for more beside it; the walk's
-// lines are then those of a key that refuses nothing, since it deletes such
-// a key by path.
-bool Refuses(const TreePlan& plan, const std::u16string& path, REGSAM asked, standin::OwnerRule rule) {
-  const auto refusals = plan.Refusals();
-  return std::any_of(refusals.begin(), refusals.end(), [&](const support::Refusal& refusal) {
-    const REGSAM held = refusal.owner == support::Owner::kUser ? OwnerHolds(rule, asked) : 0;
-    return refusal.path == path && (refusal.rights & asked & ~held) != 0;
-  });
+// Whether a key's own refusal refuses an open that asks for `asked`. A key
+// the user owns that refuses DELETE refuses, under Wine's rule, only an
+// open that asks for more beside it; the walk's lines are then those of a
+// key that refuses nothing, since it deletes such a key by path.
+bool Refuses(const support::Refusal& refusal, REGSAM asked, standin::OwnerRule rule) {
+  const REGSAM held = refusal.owner == support::Owner::kUser ? OwnerHolds(rule, asked) : 0;
+  return (refusal.rights & asked & ~held) != 0;
 }
 
 void EraseAtOrBelow(std::vector<std::u16string>& paths, const std::u16string& path) {
@@ -45,21 +43,33 @@ void EraseAtOrBelow(std::vector<std::u16string>& paths, const std::u16string& pa
 
 }  // namespace
 
-bool World::IsLink(const std::u16string& path) const {
-  return std::any_of(plan.links.begin(), plan.links.end(), [&](const LinkPlan& link) { return link.path == path; });
+std::unordered_map<std::u16string, KeyFacts> World::Facts() const {
+  std::unordered_map<std::u16string, KeyFacts> facts;
+  for (const auto& link : plan.links) {
+    facts[link.path].linkValue = true;
+  }
+  for (const auto& path : plan.linkValued) {
+    facts[path].linkValue = true;
+  }
+  const std::u16string name = standin::FoldName(support::Literal<std::u16string>(support::kLinkValueName));
+  for (const auto& value : plan.values) {
+    if (standin::FoldName(value.name) == name) {
+      facts[value.path].linkValue = true;
+    }
+  }
+  for (const auto& refusal : plan.Refusals()) {
+    KeyFacts& key = facts[refusal.path];
+    key.refusesReads = key.refusesReads || Refuses(refusal, KEY_READ, answers.owner);
+    key.refusesDelete = key.refusesDelete || Refuses(refusal, DELETE, answers.owner);
+  }
+  return facts;
 }
 
-bool World::CarriesLinkValue(const std::u16string& path) const {
-  const std::u16string name = support::Literal<std::u16string>(support::kLinkValueName);
-  return IsLink(path) || std::find(plan.linkValued.begin(), plan.linkValued.end(), path) != plan.linkValued.end() ||
-         std::any_of(plan.values.begin(), plan.values.end(), [&](const support::ValuePlan& value) {
-           return value.path == path && standin::FoldName(value.name) == standin::FoldName(name);
-         });
+KeyFacts World::FactsOf(const std::u16string& path) const {
+  const auto facts = Facts();
+  const auto found = facts.find(path);
+  return found == facts.end() ? KeyFacts() : found->second;
 }
-
-bool World::RefusesReads(const std::u16string& path) const { return Refuses(plan, path, KEY_READ, answers.owner); }
-
-bool World::RefusesDelete(const std::u16string& path) const { return Refuses(plan, path, DELETE, answers.owner); }
 
 void World::Removed(const std::u16string& path) {
   for (auto* paths : {&plan.unreadable, &plan.undeletable, &plan.ownedUndeletable, &plan.linkValued}) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,14 @@ const std::vector<Answers>& EveryAnswers();
 
 // The answers as a name for a test: "WineOwner", say.
 std::string AnswersName(const Answers& answers);
+inline void PrintTo(const Answers& answers, std::ostream* out) { *out << AnswersName(answers); }
+
+// What the checker knows of a key beyond what the stand-in shows.
+struct KeyFacts {
+  bool linkValue = false;      // a link, or an ordinary key that carries a value of the link value's name
+  bool refusesReads = false;   // its own security refuses an open for KEY_READ: a link's included
+  bool refusesDelete = false;  // its own security refuses an open for DELETE alone: a link's included
+};
 
 // What the checker knows of the tree beyond what the stand-in shows.
 struct World {
@@ -64,13 +74,11 @@ struct World {
   };
   std::vector<MadeLink> madeLinks;
 
-  bool IsLink(const std::u16string& path) const;
-  // A link, or an ordinary key that carries a value of the link value's name.
-  bool CarriesLinkValue(const std::u16string& path) const;
-  // Its own security refuses an open for KEY_READ, or one for DELETE alone,
-  // under the answers' owner rule: a link's included.
-  bool RefusesReads(const std::u16string& path) const;
-  bool RefusesDelete(const std::u16string& path) const;
+  // Every key the world knows more of than the stand-in shows, under the
+  // answers' owner rule; any other key is an ordinary one.
+  std::unordered_map<std::u16string, KeyFacts> Facts() const;
+  // One key's facts; for many keys, Facts() once.
+  KeyFacts FactsOf(const std::u16string& path) const;
   // Another process removed the key at `path` and everything below it:
   // their own security went with them, and a key it makes there has none.
   void Removed(const std::u16string& path);
