@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,16 @@ TreePlan Links() {
               LinkPlan{Under(u"zRefusesDelete"), kOutsideTree}.Refusing(DELETE)});
 }
 
+// Keys the user owns that refuse DELETE: under Wine's owner rule each goes
+// by path, under Windows' each stops its level. Each sorts first beside its
+// sibling under Wine's order only ('_' and '[' fall between the upper and
+// the lower case letters).
+TreePlan OwnedKeys() {
+  return TreePlan()
+      .Keys({Under(u"_x"), Under(u"a"), Under(u"[y\\inner"), Under(u"B")})
+      .OwnedUndeletable({Under(u"_x"), Under(u"[y")});
+}
+
 const TreeCase kTrees[] = {
     {"Absent", TreePlan()},
     {"Leaf", TreePlan().Keys({kTarget})},
@@ -75,14 +87,28 @@ const TreeCase kTrees[] = {
                                  .Unreadable({Under(u"aNoRead")})
                                  .Undeletable({Under(u"zNoDelete")})},
     {"Chain20", TreePlan().Keys({support::Chain<std::u16string>(20)})},
-    // Keys the user owns that refuse DELETE: under Wine's owner rule each goes
-    // by path, under Windows' each stops its level. Each sorts first beside
-    // its sibling under Wine's order only ('_' and '[' fall between the
-    // upper and the lower case letters).
-    {"OwnedKeysRefusingDelete", TreePlan()
-                                    .Keys({Under(u"_x"), Under(u"a"), Under(u"[y\\inner"), Under(u"B")})
-                                    .OwnedUndeletable({Under(u"_x"), Under(u"[y")})},
+    {"OwnedKeysRefusingDelete", OwnedKeys()},
 };
+
+// Whether the listing order can change what the walk meets on the tree: a
+// key of it has two subkeys or more.
+bool HasSiblings(const TreePlan& plan) {
+  std::set<std::u16string> keys;
+  const auto add = [&](std::u16string path) {
+    while (support::Below(path, kTarget) && keys.insert(path).second) {
+      path.resize(path.rfind(u'\\'));
+    }
+  };
+  for (const auto& path : plan.keys) {
+    add(path);
+  }
+  for (const auto& link : plan.links) {
+    add(link.path);
+  }
+  std::map<std::u16string, int> subkeys;
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](const std::u16string& path) { return ++subkeys[path.substr(0, path.rfind(u'\\'))] == 2; });
+}
 
 // Whether the owner rule can change what the walk meets on the tree: a key
 // the user owns refuses a right.
@@ -98,7 +124,8 @@ std::vector<FaultCase> Cases() {
   std::vector<FaultCase> cases;
   for (const TreeCase& tree : kTrees) {
     for (const Answers& answers : EveryAnswers()) {
-      if (answers.owner == standin::OwnerRule::kWine || HasOwnedRefusal(tree.plan)) {
+      if ((answers.order == standin::ListingOrder::kWine || HasSiblings(tree.plan)) &&
+          (answers.owner == standin::OwnerRule::kWine || HasOwnedRefusal(tree.plan))) {
         cases.push_back({tree, answers});
       }
     }
@@ -170,6 +197,50 @@ TEST(SingleFaultTrees, FaultFreeRunLeavesOnlyTheKeyItWillNotListAndItsAncestors)
   EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   EXPECT_EQ(run.result, FALSE);
   EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, kTarget), expected);
+  standin::Reset();
+}
+
+TEST(SingleFaultTrees, FaultFreeRunOfOwnedKeysLeavesWhatTheOrderAndTheOwnerRuleGive) {
+  // Under Wine's owner rule every key goes; under Windows' the first key
+  // that refuses DELETE stops its level, and the order says which that is.
+  const std::u16string x = Under(u"_x");
+  const std::u16string y = Under(u"[y");
+  const std::u16string inner = Under(u"[y\\inner");
+  const std::u16string a = Under(u"a");
+  const std::u16string b = Under(u"B");
+  using standin::ListingOrder;
+  using standin::OwnerRule;
+  const struct {
+    ListingOrder order;
+    OwnerRule owner;
+    std::vector<std::u16string> left;  // as ListTree gives it, in listed order
+  } rows[] = {
+      {ListingOrder::kWine, OwnerRule::kWine, {}},
+      {ListingOrder::kUpperCase, OwnerRule::kWine, {}},
+      {ListingOrder::kReversed, OwnerRule::kWine, {}},
+      // Listed [y, _x, a, B: "[y" loses its subkey and stops the target.
+      {ListingOrder::kWine, OwnerRule::kWindows, {y, x, a, b}},
+      // Listed a, B, [y, _x.
+      {ListingOrder::kUpperCase, OwnerRule::kWindows, {y, x}},
+      // Listed B, a, _x, [y: "_x" stops the target before "[y" is reached.
+      {ListingOrder::kReversed, OwnerRule::kWindows, {x, y, inner}},
+  };
+  for (const auto& row : rows) {
+    Answers answers;
+    answers.order = row.order;
+    answers.owner = row.owner;
+    SCOPED_TRACE(AnswersName(answers));
+    World world;
+    ASSERT_TRUE(Build(OwnedKeys(), world, answers));
+    const auto predicted = PredictLeft(world, standin::ListTree(HKEY_CURRENT_USER, kTarget));
+    const WalkRun run = support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry());
+    EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
+    EXPECT_EQ(run.result, row.left.empty() ? TRUE : FALSE);
+    EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, kTarget), !row.left.empty());
+    EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, kTarget), row.left);
+    EXPECT_EQ(predicted.has_value(), !row.left.empty());
+    EXPECT_EQ(predicted.value_or(std::vector<std::u16string>{}), row.left);
+  }
   standin::Reset();
 }
 

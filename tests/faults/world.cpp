@@ -88,9 +88,13 @@ const std::vector<Answers>& EveryAnswers() {
   static const std::vector<Answers> every = [] {
     std::vector<Answers> all;
     for (const auto owner : {standin::OwnerRule::kWine, standin::OwnerRule::kWindows}) {
-      Answers answers;
-      answers.owner = owner;
-      all.push_back(answers);
+      for (const auto order :
+           {standin::ListingOrder::kWine, standin::ListingOrder::kUpperCase, standin::ListingOrder::kReversed}) {
+        Answers answers;
+        answers.order = order;
+        answers.owner = owner;
+        all.push_back(answers);
+      }
     }
     return all;
   }();
@@ -98,7 +102,19 @@ const std::vector<Answers>& EveryAnswers() {
 }
 
 std::string AnswersName(const Answers& answers) {
-  return answers.owner == standin::OwnerRule::kWine ? "WineOwner" : "WindowsOwner";
+  std::string name;
+  switch (answers.order) {
+    case standin::ListingOrder::kWine:
+      name = "WineOrder";
+      break;
+    case standin::ListingOrder::kUpperCase:
+      name = "UpperCaseOrder";
+      break;
+    case standin::ListingOrder::kReversed:
+      name = "ReversedOrder";
+      break;
+  }
+  return name + (answers.owner == standin::OwnerRule::kWine ? "WineOwner" : "WindowsOwner");
 }
 
 World::MadeLink MadeAtCalledKey(LinkPlan link, std::uint64_t call) {
@@ -116,6 +132,7 @@ World::MadeLink MadeAboveCalledKey(LinkPlan link, std::uint64_t call) {
 
 bool Build(const TreePlan& plan, World& world, const Answers& answers) {
   standin::Reset();
+  standin::SetListingOrder(answers.order);
   standin::SetOwnerRule(answers.owner);
   world = World{};
   world.answers = answers;

@@ -32,20 +32,22 @@ using support::TreePlan;
 using support::Under;
 using support::WalkRun;
 
-// How the stand-in answers where the platform leaves the answer open: what
-// a key's owner may do against the key's own security (Wine's rule, or
-// Windows' as documented). The walk's rules must hold under every one of
-// them; Wine's are the default.
+// How the stand-in answers where the platform leaves the answer open: the
+// order in which a listing gives a key's subkeys (the platform promises
+// none), and what a key's owner may do against the key's own security
+// (Wine's rule, or Windows' as documented). The walk's rules must hold
+// under every combination; Wine's answers are the default.
 struct Answers {
+  standin::ListingOrder order = standin::ListingOrder::kWine;
   standin::OwnerRule owner = standin::OwnerRule::kWine;
 
-  bool Wines() const { return owner == standin::OwnerRule::kWine; }
+  bool Wines() const { return order == standin::ListingOrder::kWine && owner == standin::OwnerRule::kWine; }
 };
 
 // Every combination of answers, Wine's first.
 const std::vector<Answers>& EveryAnswers();
 
-// The answers as a name for a test: "WineOwner", say.
+// The answers as a name for a test: "UpperCaseOrderWineOwner", say.
 std::string AnswersName(const Answers& answers);
 inline void PrintTo(const Answers& answers, std::ostream* out) { *out << AnswersName(answers); }
 
