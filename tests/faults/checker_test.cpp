@@ -115,6 +115,12 @@ const Mutation kMutations[] = {
     {"a path not restored", Rule::Buffer, [](WalkRun& run, World&) { run.bufferRestored = false; }},
     {"a write past the buffer", Rule::Buffer, [](WalkRun& run, World&) { run.guardIntact = false; }},
     {"a result that the tree belies", Rule::Truth, [](WalkRun& run, World&) { run.result = TRUE; }},
+    {"a result of 0 where another process removed the target before the walk last looked at it", Rule::Truth,
+     [](WalkRun& run, World& world) {
+       world.concurrent = true;
+       world.targetRemovedBefore = run.trace.front().number;
+       standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
+     }},
     {"a walk that did not end", Rule::Terminates, [](WalkRun& run, World&) { run.finished = false; }},
 };
 
@@ -153,6 +159,15 @@ TEST_P(Checker, CatchesTheBrokenRule) {
       std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.rule == GetParam().caught; }))
       << "expected a problem of rule " << RuleName(GetParam().caught) << ", got:\n"
       << ProblemsText(problems);
+}
+
+TEST_F(Checker, AResultOfZeroStandsWhereAnotherProcessRemovedTheTargetOnceTheWalkLastLookedAtIt) {
+  // As before the run's last close: the walk's last delete was refused.
+  world_.concurrent = true;
+  world_.targetRemovedBefore = run_.trace.back().number;
+  ASSERT_EQ(run_.trace.back().op, Op::CloseKey);
+  ASSERT_TRUE(standin::RemoveTree(HKEY_CURRENT_USER, kTarget));
+  EXPECT_TRUE(Check(world_, run_).empty()) << ProblemsText(Check(world_, run_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutations, Checker, ::testing::ValuesIn(kMutations),

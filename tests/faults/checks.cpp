@@ -141,10 +141,15 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
   // The walk believes the registry: an injected answer that the target is
   // absent or gone, at an open or a delete, makes 1 truthful; one that
   // refuses an open of an absent target leaves the walk unable to tell, and
-  // makes 0 truthful.
+  // makes 0 truthful. So does another process that removed the target after
+  // the walk last looked at it.
   bool toldAbsent = false;
   bool openRefused = false;
+  std::uint64_t lastLook = 0;  // the walk's last call that could tell whether the target stands
   for (const auto& call : run.trace) {
+    if (call.path == world.target && call.op != Op::CloseKey) {
+      lastLook = call.number;
+    }
     if (!call.injected || call.path != world.target || (call.op != Op::OpenKey && call.op != Op::DeleteKey)) {
       continue;
     }
@@ -153,10 +158,11 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
     toldAbsent = toldAbsent || absent;
     openRefused = openRefused || (call.op == Op::OpenKey && !absent);
   }
+  const bool removedUnseen = world.targetRemovedBefore > lastLook;
   if (!run.result) {
     problems.push_back({Rule::Truth, "no result"});
   } else if (*run.result != (exists ? FALSE : TRUE) && !(toldAbsent && *run.result == TRUE) &&
-             !(openRefused && *run.result == FALSE)) {
+             !((openRefused || removedUnseen) && *run.result == FALSE)) {
     problems.push_back({Rule::Truth, "result " + std::to_string(*run.result) + " but the target is " +
                                          (exists ? "still there" : "gone")});
   }

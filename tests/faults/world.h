@@ -75,6 +75,10 @@ struct World {
     bool aboveCall = false;
   };
   std::vector<MadeLink> madeLinks;
+  // The call before which another process removed the whole target; 0 if
+  // none did. Removed after the walk last looked at it, the target may be
+  // gone while the walk truthfully says some of it remained.
+  std::uint64_t targetRemovedBefore = 0;
 
   // Every key the world knows more of than the stand-in shows, under the
   // answers' owner rule; any other key is an ordinary one.
