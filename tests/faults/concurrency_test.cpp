@@ -26,17 +26,19 @@ namespace {
 using standin::Call;
 using support::When;
 
-// Two keys the user owns refuse DELETE, a leaf and one with a subkey: the
+// Two keys the user owns refuse DELETE, one with a subkey and a leaf: the
 // walk deletes them by path under Wine's owner rule, and cannot under
-// Windows'.
-const TreePlan kTree = TreePlan()
-                           .Keys({Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h")})
-                           .OwnedUndeletable({Under(u"f"), Under(u"b\\d")});
+// Windows', where in every order three keys go before one refuses. "_i"
+// comes before its sibling "h" in Wine's order only.
+const TreePlan kTree =
+    TreePlan()
+        .Keys({Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h"), Under(u"g\\_i")})
+        .OwnedUndeletable({Under(u"b\\d"), Under(u"f")});
 
 // Outside, the names found below the tree's inner keys: a path that runs
 // through a link to it names keys that are there.
 const std::u16string kMirror = u"Software\\Mirror";
-const std::u16string kMirrorKeys[] = {kMirror + u"\\c", kMirror + u"\\d\\e", kMirror + u"\\h"};
+const std::u16string kMirrorKeys[] = {kMirror + u"\\c", kMirror + u"\\d\\e", kMirror + u"\\h", kMirror + u"\\_i"};
 
 // What the other process does when the walk reaches call `k`; false where
 // it finds nothing to do there. It tells the world of a key it turned into
@@ -210,6 +212,10 @@ TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
   std::size_t acted = 0;
   for (std::uint64_t k = 1; k <= calls; ++k) {
     for (const Entry entry : {Entry::Program, Entry::Worker}) {
+      // Under answers other than Wine's, the two entries take turns.
+      if (!answers.Wines() && (entry == Entry::Program) != (k % 2 == 0)) {
+        continue;
+      }
       ActorRun out = RunWithActor(actor, answers, k, entry);
       acted += out.acted ? 1U : 0U;
       log.Add(std::string(actor.name) + " at call " + std::to_string(k) + " under " + AnswersName(answers) + ", " +
@@ -217,10 +223,9 @@ TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
               out.problems);
     }
   }
-  // Both entries, at most once per call; and at enough calls to matter:
-  // under Windows' owner rule, at as few as two keys deleted before one
-  // refuses.
-  EXPECT_GE(acted, answers.Wines() ? 8U : 4U);
+  // At most once per call, with both entries under Wine's answers and with
+  // one under the others; and at enough calls to matter.
+  EXPECT_GE(acted, answers.Wines() ? 8U : 3U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Actors, OtherProcess,

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -90,24 +88,21 @@ const TreeCase kTrees[] = {
     {"OwnedKeysRefusingDelete", OwnedKeys()},
 };
 
-// Whether the listing order can change what the walk meets on the tree: a
-// key of it has two subkeys or more.
-bool HasSiblings(const TreePlan& plan) {
-  std::set<std::u16string> keys;
-  const auto add = [&](std::u16string path) {
-    while (support::Below(path, kTarget) && keys.insert(path).second) {
-      path.resize(path.rfind(u'\\'));
+// Whether the listing order can change what the walk meets on the tree:
+// the stand-in lists it otherwise than in Wine's order.
+bool ListedOtherwise(const TreePlan& plan, standin::ListingOrder order) {
+  std::vector<std::u16string> listed[2];
+  for (const bool wines : {true, false}) {
+    Answers answers;
+    answers.order = wines ? standin::ListingOrder::kWine : order;
+    World world;
+    if (!Build(plan, world, answers)) {
+      return true;  // the case's own set-up reports it
     }
-  };
-  for (const auto& path : plan.keys) {
-    add(path);
+    listed[wines ? 0 : 1] = standin::ListTree(HKEY_CURRENT_USER, kTarget);
   }
-  for (const auto& link : plan.links) {
-    add(link.path);
-  }
-  std::map<std::u16string, int> subkeys;
-  return std::any_of(keys.begin(), keys.end(),
-                     [&](const std::u16string& path) { return ++subkeys[path.substr(0, path.rfind(u'\\'))] == 2; });
+  standin::Reset();
+  return listed[0] != listed[1];
 }
 
 // Whether the owner rule can change what the walk meets on the tree: a key
@@ -124,7 +119,7 @@ std::vector<FaultCase> Cases() {
   std::vector<FaultCase> cases;
   for (const TreeCase& tree : kTrees) {
     for (const Answers& answers : EveryAnswers()) {
-      if ((answers.order == standin::ListingOrder::kWine || HasSiblings(tree.plan)) &&
+      if ((answers.order == standin::ListingOrder::kWine || ListedOtherwise(tree.plan, answers.order)) &&
           (answers.owner == standin::OwnerRule::kWine || HasOwnedRefusal(tree.plan))) {
         cases.push_back({tree, answers});
       }
