@@ -18,7 +18,7 @@ namespace {
 constexpr std::uintptr_t kFirstHandle = 0x1000;
 constexpr std::uintptr_t kHandleStep = 4;
 constexpr int kMaxLinkHops = 16;
-const std::u16string kLinkValueName = u"SYMBOLICLINKVALUE";
+const std::u16string kLinkValueName = u"symboliclinkvalue";  // folded
 constexpr ULONG kCustomerBit = 0x20000000;
 
 struct StatusMapping {

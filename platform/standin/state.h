@@ -15,12 +15,34 @@
 
 namespace standin::detail {
 
+struct Node;
+
+// The orders in which a key's subkeys may be listed. Wine lists them by
+// their folded names, unit by unit; the platform promises no order, so tests
+// may ask for others.
+enum class Order {
+  kWine,
+  kUpperCase,  // as if upper-cased, the folded name breaking ties
+  kReversed,   // Wine's, last first
+};
+
+// Compares folded names in the order it holds.
+struct NameOrder {
+  Order order = Order::kWine;
+  bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
+
+using Children = std::map<std::u16string, std::shared_ptr<Node>, NameOrder>;
+
+// The order that keys made from now on list their subkeys in.
+Order& CurrentOrder();
+
 // Case-insensitive, case-preserving names: the map is keyed by the folded
-// name, the node keeps the name as it was created.
+// name, in the listing order, the node keeps the name as it was created.
 struct Node {
   std::u16string name;
   std::weak_ptr<Node> parent;
-  std::map<std::u16string, std::shared_ptr<Node>> children;
+  Children children{NameOrder{CurrentOrder()}};
   std::map<std::u16string, DWORD> valueTypes;  // folded value name -> type
   bool deleted = false;
   bool isLink = false;
@@ -51,9 +73,13 @@ struct State {
 
 State& GetState();
 
-// Case folding of key and value names (ASCII and Latin-1 letters): names
-// that fold alike name one key.
+// Case folding of key and value names, unit by unit, as Wine folds them:
+// names that fold alike name one key.
 std::u16string Fold(const std::u16string& name);
+
+// Lists every key's subkeys in `order` from now on, the keys there are among
+// them.
+void Reorder(Order order);
 
 // Splits a path on backslashes, skipping empty components.
 std::vector<std::u16string> SplitPath(const std::u16string& path);

@@ -68,6 +68,7 @@ void List(const Node& node, const std::u16string& prefix, std::vector<std::u16st
 void ResetTree() {
   detail::State& s = GetState();
   RemoveBelow(s.currentUser);
+  detail::Reorder(detail::Order::kWine);
   s.handles.clear();
   s.freeHandles.clear();
   s.openHandles = 0;
@@ -75,6 +76,20 @@ void ResetTree() {
 }
 
 std::u16string FoldName(const std::u16string& name) { return detail::Fold(name); }
+
+void SetListingOrder(ListingOrder order) {
+  switch (order) {
+    case ListingOrder::kWine:
+      detail::Reorder(detail::Order::kWine);
+      return;
+    case ListingOrder::kUpperCase:
+      detail::Reorder(detail::Order::kUpperCase);
+      return;
+    case ListingOrder::kReversed:
+      detail::Reorder(detail::Order::kReversed);
+      return;
+  }
+}
 
 bool CreateKey(HKEY root, const std::u16string& path) { return Create(root, path) != nullptr; }
 

@@ -11,12 +11,24 @@
 
 namespace standin {
 
-// Empties the registry and forgets every handle.
+// Empties the registry, forgets every handle and lists in Wine's order
+// again.
 void ResetTree();
 
-// The stand-in's case folding of names: sibling names that fold alike name
-// one key.
+// The stand-in's case folding of names, unit by unit as Wine's: sibling
+// names that fold alike name one key.
 std::u16string FoldName(const std::u16string& name);
+
+// The orders a key's subkeys may be listed in. The platform promises none;
+// the stand-in lists in Wine's unless a test asks for another.
+enum class ListingOrder {
+  kWine,       // by folded name (FoldName), unit by unit
+  kUpperCase,  // as if upper-cased, unit by unit
+  kReversed,   // Wine's, last first
+};
+// Lists every key's subkeys in `order` from now on, the keys already there
+// among them; ResetTree and Reset restore kWine.
+void SetListingOrder(ListingOrder order);
 
 // Creates the key and any missing parents (through links). False for an
 // invalid name: empty, or longer than 256 units (as Wine). Names may hold any unit but the separator, NUL included, as
