@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
 test_packages=(
   "${run_packages[@]}"
-  g++ clang git libgtest-dev googletest libbenchmark-dev
+  g++ clang git libgtest-dev googletest libbenchmark-dev libicu-dev
   valgrind gcovr clang-format clang-tidy shellcheck
 )
 

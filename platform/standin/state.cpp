@@ -1,6 +1,14 @@
-// The stand-in's single in-process state, its seam, and its path helpers.
-#include <cstddef>
+// The stand-in's single in-process state, its seam, its case folding and
+// listing orders, and its path helpers.
+#include <unicode/uchar.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "platform/standin/names/fold_exceptions.h"
 #include "platform/standin/seam.h"
 #include "platform/standin/state.h"
 
@@ -8,6 +16,53 @@ namespace standin::detail {
 namespace {
 
 constexpr char16_t kSeparator = u'\\';
+constexpr REGSAM kStandardRights = 0x001F0000;      // DELETE up to SYNCHRONIZE
+constexpr REGSAM kWindowsOwnerRights = 0x00060000;  // READ_CONTROL and WRITE_DAC
+constexpr std::size_t kUnits = 0x10000;
+
+// Per code unit: what it folds to, and the upper case of that.
+struct CaseTables {
+  std::array<char16_t, kUnits> fold;
+  std::array<char16_t, kUnits> upper;
+};
+
+// A unit's mapping where it stays a single unit; the unit itself otherwise.
+char16_t Unit(UChar32 mapped, std::size_t unit) {
+  return static_cast<char16_t>(mapped >= 0 && mapped < static_cast<UChar32>(kUnits) ? mapped
+                                                                                    : static_cast<UChar32>(unit));
+}
+
+// Wine folds a unit to its simple lower case, as ICU's u_tolower gives it,
+// but for the few units the measured table keeps apart
+// (names/fold_exceptions.h): u_tolower joins 29 units to other keys than
+// Wine does, u_toupper 77 and u_foldCase 86. A pair of surrogates is two
+// units, each folded alone, as on Wine. Built once, on first use.
+const CaseTables& Tables() {
+  static CaseTables tables;
+  static const bool built = [] {
+    for (std::size_t unit = 0; unit < kUnits; ++unit) {
+      tables.fold[unit] = Unit(u_tolower(static_cast<UChar32>(unit)), unit);
+    }
+    for (const FoldException& exception : kFoldExceptions) {
+      tables.fold[exception.unit] = exception.folded;
+    }
+    for (std::size_t unit = 0; unit < kUnits; ++unit) {
+      tables.upper[unit] = Unit(u_toupper(tables.fold[unit]), tables.fold[unit]);
+    }
+    return true;
+  }();
+  static_cast<void>(built);
+  return tables;
+}
+
+void Rebuild(Node& node, Order order) {
+  Children sorted{NameOrder{order}};
+  for (auto& entry : node.children) {
+    Rebuild(*entry.second, order);
+    sorted.emplace(entry.first, std::move(entry.second));
+  }
+  node.children.swap(sorted);
+}
 
 }  // namespace
 
@@ -29,15 +84,43 @@ Seam& TheSeam() {
 
 namespace standin::detail {
 
-// Enough for a stable case-insensitive order and lookup in tests.
 std::u16string Fold(const std::u16string& name) {
+  const auto& fold = Tables().fold;
   std::u16string folded(name);
   for (char16_t& c : folded) {
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
-      c = static_cast<char16_t>(c - 0x20);
-    }
+    c = fold[c];
   }
   return folded;
+}
+
+bool NameOrder::operator()(const std::u16string& a, const std::u16string& b) const {
+  switch (order) {
+    case Order::kWine:
+      return a < b;
+    case Order::kReversed:
+      return b < a;
+    case Order::kUpperCase:
+      break;
+  }
+  const auto& upper = Tables().upper;
+  const auto byUpper = [&upper](char16_t x, char16_t y) { return upper[x] < upper[y]; };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), byUpper)) {
+    return true;
+  }
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), byUpper)) {
+    return false;
+  }
+  return a < b;
+}
+
+Order& CurrentOrder() {
+  static Order order = Order::kWine;
+  return order;
+}
+
+void Reorder(Order order) {
+  CurrentOrder() = order;
+  Rebuild(*GetState().currentUser, order);
 }
 
 std::vector<std::u16string> SplitPath(const std::u16string& path) {
@@ -67,6 +150,17 @@ std::u16string JoinPath(const std::u16string& base, const std::u16string& sub) {
     }
   }
   return joined;
+}
+
+bool Refuses(const State& state, const Node& node, REGSAM rights) {
+  const REGSAM refused = rights & node.denied;
+  if (refused == 0 || !node.userOwned) {
+    return refused != 0;
+  }
+  if (state.windowsOwnerRule) {
+    return (refused & ~kWindowsOwnerRights) != 0;
+  }
+  return (rights & ~kStandardRights) != 0;
 }
 
 // The product and its tests name only this root.

@@ -15,19 +15,43 @@
 
 namespace standin::detail {
 
+struct Node;
+
+// The orders in which a key's subkeys may be listed. Wine lists them by
+// their folded names, unit by unit; the platform promises no order, so tests
+// may ask for others.
+enum class Order {
+  kWine,
+  kUpperCase,  // as if upper-cased, the folded name breaking ties
+  kReversed,   // Wine's, last first
+};
+
+// Compares folded names in the order it holds.
+struct NameOrder {
+  Order order = Order::kWine;
+  bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
+
+using Children = std::map<std::u16string, std::shared_ptr<Node>, NameOrder>;
+
+// The order that keys made from now on list their subkeys in.
+Order& CurrentOrder();
+
 // Case-insensitive, case-preserving names: the map is keyed by the folded
-// name, the node keeps the name as it was created.
+// name, in the listing order, the node keeps the name as it was created.
 struct Node {
   std::u16string name;
   std::weak_ptr<Node> parent;
-  std::map<std::u16string, std::shared_ptr<Node>> children;
+  Children children{NameOrder{CurrentOrder()}};
   std::map<std::u16string, DWORD> valueTypes;  // folded value name -> type
   bool deleted = false;
   bool isLink = false;
+  bool hasLinkValue = true;  // a link without it (a hive file's) leads nowhere
   DWORD linkValueType = REG_LINK;
   HKEY linkRoot = nullptr;
   std::u16string linkPath;
-  REGSAM denied = 0;  // rights this key's own security refuses everyone
+  REGSAM denied = 0;       // rights this key's own security refuses everyone
+  bool userOwned = false;  // owned by the user, whose implicit rights the owner rule gives
 };
 
 struct Handle {
@@ -43,13 +67,19 @@ struct State {
   std::vector<Handle> handles;
   std::vector<std::size_t> freeHandles;
   std::size_t openHandles = 0;
+  // Which owner rule Refuses applies: Wine's, or the one Windows documents.
+  bool windowsOwnerRule = false;
 };
 
 State& GetState();
 
-// Case folding of key and value names (ASCII and Latin-1 letters): names
-// that fold alike name one key.
+// Case folding of key and value names, unit by unit, as Wine folds them:
+// names that fold alike name one key.
 std::u16string Fold(const std::u16string& name);
+
+// Lists every key's subkeys in `order` from now on, the keys there are among
+// them.
+void Reorder(Order order);
 
 // Splits a path on backslashes, skipping empty components.
 std::vector<std::u16string> SplitPath(const std::u16string& path);
@@ -60,11 +90,21 @@ std::u16string JoinPath(const std::u16string& base, const std::u16string& sub);
 // The root's top node; null for any handle that is not a root we keep.
 std::shared_ptr<Node> RootNode(HKEY root);
 
-// Resolves a path below a node. Links met on the way are followed; the last
-// component is followed only when followLastLink is set. Null if absent.
+// Resolves a path below a node. Links met on the way are followed (the next
+// key is the target's, or else the link's own); the last component is
+// followed only when followLastLink is set. Null if absent.
 // `looped` is set where a chain of links was cut off.
 std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
                               bool* looped = nullptr);
+
+// Whether the key's own security refuses an open asking for `rights`.
+// Wine grants a key's owner every standard right (DELETE, READ_CONTROL,
+// WRITE_DAC, WRITE_OWNER, SYNCHRONIZE) whatever the DACL says, but only to
+// an open that asks for nothing else: DELETE alone passes, DELETE|KEY_READ
+// is checked against the DACL as a whole. Windows documents an owner's
+// implicit rights as READ_CONTROL and WRITE_DAC, granted beside what the DACL
+// grants.
+bool Refuses(const State& state, const Node& node, REGSAM rights);
 
 // Unlinks a node from its parent and marks it deleted, so open handles to it
 // see ERROR_KEY_DELETED. False for a root.

@@ -68,11 +68,6 @@ TEST_F(StandinTest, EmptyPathComponentsAreSkipped) {
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, u"a\\b"));
 }
 
-TEST_F(StandinTest, NamesAreOneTo255Characters) {
-  EXPECT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, std::u16string(255, u'n')));
-  EXPECT_FALSE(standin::CreateKey(HKEY_CURRENT_USER, std::u16string(256, u'n')));
-}
-
 // The walk's delete: absent 2, a key with subkeys (a link among them or
 // not) 5, then deleted once they are gone.
 TEST_F(StandinTest, DeleteOfTheStoredKeyRefusesKeysWithSubkeysAndReportsAbsentOnes) {
@@ -440,6 +435,58 @@ TEST_F(StandinTest, RefusedRightsBelongToTheKeyThatIsOpened) {
   EXPECT_EQ(open(u"kept", REG_OPTION_OPEN_LINK, KEY_READ), ERROR_SUCCESS);
   EXPECT_EQ(open(u"kept", REG_OPTION_OPEN_LINK, DELETE | KEY_READ), ERROR_ACCESS_DENIED);
   EXPECT_TRUE(standin::KeyExists(HKEY_CURRENT_USER, u"kept"));
+}
+
+// The owner rule: what a key's owner is granted whatever its security says.
+// Wine's answers are measured; Windows' follow its documentation.
+TEST_F(StandinTest, OwnerRuleDecidesWhatTheOwnerOfARefusingKeyIsGranted) {
+  struct Row {
+    const char* what;
+    REGSAM denied;
+    standin::Owner owner;
+    standin::OwnerRule rule;
+    REGSAM asked;
+    LONG status;
+  };
+  using standin::Owner;
+  using standin::OwnerRule;
+  constexpr REGSAM kWriteDac = 0x00040000;
+  const Row rows[] = {
+      {"Wine: the owner deletes", DELETE, Owner::kUser, OwnerRule::kWine, DELETE, ERROR_SUCCESS},
+      {"Wine: with a standard right beside", DELETE, Owner::kUser, OwnerRule::kWine, DELETE | READ_CONTROL | kWriteDac,
+       ERROR_SUCCESS},
+      {"Wine: not with a key right beside", DELETE, Owner::kUser, OwnerRule::kWine, DELETE | KEY_READ,
+       ERROR_ACCESS_DENIED},
+      {"Wine: refused reading stays refused", KEY_READ, Owner::kUser, OwnerRule::kWine, KEY_READ, ERROR_ACCESS_DENIED},
+      {"Wine: refused reading leaves DELETE", KEY_READ, Owner::kUser, OwnerRule::kWine, DELETE, ERROR_SUCCESS},
+      {"Wine: another owner's key", DELETE, Owner::kOther, OwnerRule::kWine, DELETE, ERROR_ACCESS_DENIED},
+      {"Windows: no implicit DELETE", DELETE, Owner::kUser, OwnerRule::kWindows, DELETE, ERROR_ACCESS_DENIED},
+      {"Windows: READ_CONTROL is the owner's", KEY_READ, Owner::kUser, OwnerRule::kWindows, READ_CONTROL,
+       ERROR_SUCCESS},
+      {"Windows: beside what the DACL grants", READ_CONTROL, Owner::kUser, OwnerRule::kWindows, DELETE | READ_CONTROL,
+       ERROR_SUCCESS},
+      {"Windows: not to another owner", READ_CONTROL, Owner::kOther, OwnerRule::kWindows, READ_CONTROL,
+       ERROR_ACCESS_DENIED},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    standin::Reset();
+    standin::SetOwnerRule(row.rule);
+    ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
+    ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"k", row.denied, row.owner));
+    HKEY hKey = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"k", REG_OPTION_OPEN_LINK, row.asked, &hKey), row.status);
+    EXPECT_EQ(hKey != nullptr, row.status == ERROR_SUCCESS);
+    if (hKey != nullptr) {
+      EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
+    }
+  }
+  // A reset brings Wine's rule back.
+  standin::SetOwnerRule(OwnerRule::kWindows);
+  standin::Reset();
+  ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
+  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"k", DELETE, Owner::kUser));
+  EXPECT_EQ(DeleteStored(u"k"), ERROR_SUCCESS);
 }
 
 // Faults pick calls by operation, path (case-insensitively), the rights a

@@ -1,0 +1,144 @@
+// Derives the stand-in's fold exceptions (fold_exceptions.h) from the table
+// of Wine's answers that measure_names.exe printed (wine_names.txt):
+//
+//   cd platform/standin/names &&
+//   ../../../build/native/platform/standin/names/derive_exceptions wine_names.txt > fold_exceptions.h
+//
+// Each key of the table is named by one unit, or by two that fold alike. Its
+// fold is the member that ICU's u_tolower maps to itself (for a lone unit,
+// the unit), and the keys must be listed in increasing order of their folds:
+// else the order is not Wine's folded one and no exception table makes it
+// so. The exceptions are the units whose fold is not their u_tolower.
+#include <unicode/uchar.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long kUnits = 0x10000;
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::cerr << "derive_exceptions: " << why << "\n";
+  std::exit(1);
+}
+
+long Parse(const std::string& hex) {
+  std::size_t used = 0;
+  const long unit = std::stol(hex, &used, 16);
+  if (used != hex.size() || unit <= 0 || unit >= kUnits) {
+    Fail("not a code unit: " + hex);
+  }
+  return unit;
+}
+
+// The listed keys, each as the units that name it, in listing order.
+std::vector<std::vector<long>> ReadKeys(std::istream& in) {
+  std::vector<std::vector<long>> keys;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "keys") {
+      std::string range;
+      words >> range;
+      const auto dash = range.find('-');
+      if (dash == std::string::npos) {
+        Fail("not a range: " + line);
+      }
+      for (long unit = Parse(range.substr(0, dash)); unit <= Parse(range.substr(dash + 1)); ++unit) {
+        keys.push_back({unit});
+      }
+    } else if (kind == "key") {
+      std::vector<long> members;
+      for (std::string word; words >> word;) {
+        if (word != "=") {
+          members.push_back(Parse(word));
+        }
+      }
+      keys.push_back(members);
+    } else if (kind == "refused" || kind == "unexpected") {
+      Fail("the stand-in takes every unit as a name: " + line);
+    }
+  }
+  return keys;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    Fail("usage: derive_exceptions wine_names.txt");
+  }
+  std::ifstream in(argv[1]);
+  if (!in) {
+    Fail(std::string("cannot read ") + argv[1]);
+  }
+  std::vector<long> fold(kUnits, 0);
+  long previous = 0;
+  for (const auto& members : ReadKeys(in)) {
+    long key = 0;
+    for (long unit : members) {
+      if (members.size() == 1 || u_tolower(static_cast<UChar32>(unit)) == unit) {
+        if (key != 0) {
+          Fail("two units of one key lower-case to themselves");
+        }
+        key = unit;
+      }
+    }
+    if (key == 0) {
+      Fail("no unit of a key lower-cases to itself");
+    }
+    if (key <= previous) {
+      Fail("the keys are not listed in the order of their folds");
+    }
+    previous = key;
+    for (long unit : members) {
+      if (fold[static_cast<std::size_t>(unit)] != 0) {
+        Fail("a unit names two keys");
+      }
+      fold[static_cast<std::size_t>(unit)] = key;
+    }
+  }
+
+  std::printf(
+      "// Generated from wine_names.txt by derive_exceptions.cpp, which says how;\n"
+      "// do not edit. The code units that Wine folds otherwise than ICU's\n"
+      "// u_tolower, each with the unit it folds to.\n"
+      "#pragma once\n"
+      "\n"
+      "namespace standin::detail {\n"
+      "\n"
+      "struct FoldException {\n"
+      "  char16_t unit;\n"
+      "  char16_t folded;\n"
+      "};\n"
+      "\n"
+      "inline constexpr FoldException kFoldExceptions[] = {\n");
+  for (long unit = 1; unit < kUnits; ++unit) {
+    if (fold[static_cast<std::size_t>(unit)] == 0) {
+      if (unit != '\\') {
+        Fail("a unit missing from the table");
+      }
+      continue;
+    }
+    if (fold[static_cast<std::size_t>(unit)] != u_tolower(static_cast<UChar32>(unit))) {
+      char name[128] = "";
+      UErrorCode error = U_ZERO_ERROR;
+      u_charName(static_cast<UChar32>(unit), U_UNICODE_CHAR_NAME, name, sizeof name, &error);
+      std::printf("    {0x%04lX, 0x%04lX},  // %s, which u_tolower makes %04X\n", unit,
+                  fold[static_cast<std::size_t>(unit)], U_SUCCESS(error) ? name : "?",
+                  static_cast<unsigned>(u_tolower(static_cast<UChar32>(unit))));
+    }
+  }
+  std::printf(
+      "};\n"
+      "\n"
+      "}  // namespace standin::detail\n");
+  return 0;
+}
