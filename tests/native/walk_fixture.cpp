@@ -93,8 +93,11 @@ void WalkTest::ExpectEnding(const support::WalkRun& run, const Ending& end) {
   }
 }
 
-void WalkTest::ExpectOnlyListedKeysNamed(const support::WalkRun& run) {
-  const auto unlisted = support::CallsOnUnlistedKeys(support::kTarget, run.trace);
+void WalkTest::ExpectOnlyListedKeysNamed(const support::WalkRun& run, const std::u16string& start) {
+  const std::size_t first = start.find_first_not_of(u'\\');
+  const std::size_t last = start.find_last_not_of(u'\\');
+  const std::u16string recorded = first == std::u16string::npos ? u"" : start.substr(first, last - first + 1);
+  const auto unlisted = support::CallsOnUnlistedKeys(recorded, run.trace);
   std::string text;
   for (std::size_t i = 0; i < unlisted.size() && i < kShownCalls; ++i) {
     text += "\n  " + support::CallText(unlisted[i]);

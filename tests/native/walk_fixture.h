@@ -149,8 +149,9 @@ class WalkTest : public ::testing::Test {
   static Paths Left() { return standin::ListTree(HKEY_CURRENT_USER, support::kTarget); }
   // The run's result, and whether the target and what is below it stay.
   static void ExpectEnding(const support::WalkRun& run, const Ending& end);
-  // Every call of the run named the target or a key an enumeration listed.
-  static void ExpectOnlyListedKeysNamed(const support::WalkRun& run);
+  // Every call of the run named the key at `start` (as the stand-in records
+  // a path: without separators at its ends) or a key an enumeration listed.
+  static void ExpectOnlyListedKeysNamed(const support::WalkRun& run, const std::u16string& start = support::kTarget);
 
  private:
   standin::CallHook before_;

@@ -257,7 +257,7 @@ TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
   ExpectEnding(run, row.end);
   EXPECT_EQ(support::KeysOutside(kTarget), outsideBefore) << "keys outside the target changed";
   ExpectSentinelsIntact();
-  ExpectOnlyListedKeysNamed(run);
+  ExpectOnlyListedKeysNamed(run, row.path);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedShapes, WalkCaseTest, ::testing::ValuesIn(FromShared(support::ShapeCases())),

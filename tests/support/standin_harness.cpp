@@ -97,8 +97,8 @@ bool BuildOnStandin(const TreePlan& plan) {
     }
   }
   for (const auto& refusal : plan.Refusals()) {
-    // The stand-in's refusals are those of a key another user owns.
-    if (refusal.owner != Owner::kOther || !standin::DenyAccess(HKEY_CURRENT_USER, refusal.path, refusal.rights)) {
+    const standin::Owner owner = refusal.owner == Owner::kUser ? standin::Owner::kUser : standin::Owner::kOther;
+    if (!standin::DenyAccess(HKEY_CURRENT_USER, refusal.path, refusal.rights, owner)) {
       return false;
     }
   }

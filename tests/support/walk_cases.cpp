@@ -16,8 +16,6 @@ const std::u16string kOutsideTreePath = OutsideTree<std::u16string>();
 const std::u16string kOutsideLeafPath = OutsideLeaf<std::u16string>();
 const std::u16string kNowherePath = Nowhere<std::u16string>();
 const std::u16string kLinkValue = Literal<std::u16string>(kLinkValueName);
-// ERROR_BAD_PATHNAME, which the stand-in's platform header need not name.
-constexpr long kBadPathname = 161;
 
 std::u16string Units(std::size_t count, char16_t unit) { return std::u16string(count, unit); }
 
@@ -436,7 +434,7 @@ std::vector<WalkCase> PathCases() {
       Joined({Entered(), {kFirstDeleted}, Entered(), {kFirstDeleted, kClosed, kFinalOk}, {kClosed, kFinalOk}});
   // Wine refuses a path that begins with a separator at every open: the
   // level's, the delete's and the listing's.
-  const Lines badPath = {FirstRefused(kBadPathname), kTrying, OpenError(kBadPathname)};
+  const Lines badPath = {FirstRefused(ERROR_BAD_PATHNAME), kTrying, OpenError(ERROR_BAD_PATHNAME)};
   return {
       {"LeadingSeparatorIsRefusedAndNothingIsDeleted", tree, badPath, Stays(whole), u"\\" + kTarget},
       {"LeadingSeparatorBelowTheTarget", tree, badPath, Stays(whole), u"\\" + Under(u"b")},
