@@ -18,7 +18,6 @@ namespace {
 constexpr char16_t kSeparator = u'\\';
 constexpr REGSAM kStandardRights = 0x001F0000;      // DELETE up to SYNCHRONIZE
 constexpr REGSAM kWindowsOwnerRights = 0x00060000;  // READ_CONTROL and WRITE_DAC
-
 constexpr std::size_t kUnits = 0x10000;
 
 // Per code unit: what it folds to, and the upper case of that.
@@ -35,7 +34,9 @@ char16_t Unit(UChar32 mapped, std::size_t unit) {
 
 // Wine folds a unit to its simple lower case, as ICU's u_tolower gives it,
 // but for the few units the measured table keeps apart
-// (names/fold_exceptions.h). Built once, on first use.
+// (names/fold_exceptions.h): u_tolower joins 29 units to other keys than
+// Wine does, u_toupper 77 and u_foldCase 86. A pair of surrogates is two
+// units, each folded alone, as on Wine. Built once, on first use.
 const CaseTables& Tables() {
   static CaseTables tables;
   static const bool built = [] {

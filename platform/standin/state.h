@@ -46,6 +46,7 @@ struct Node {
   std::map<std::u16string, DWORD> valueTypes;  // folded value name -> type
   bool deleted = false;
   bool isLink = false;
+  bool hasLinkValue = true;  // a link without it (a hive file's) leads nowhere
   DWORD linkValueType = REG_LINK;
   HKEY linkRoot = nullptr;
   std::u16string linkPath;
@@ -89,8 +90,9 @@ std::u16string JoinPath(const std::u16string& base, const std::u16string& sub);
 // The root's top node; null for any handle that is not a root we keep.
 std::shared_ptr<Node> RootNode(HKEY root);
 
-// Resolves a path below a node. Links met on the way are followed; the last
-// component is followed only when followLastLink is set. Null if absent.
+// Resolves a path below a node. Links met on the way are followed (the next
+// key is the target's, or else the link's own); the last component is
+// followed only when followLastLink is set. Null if absent.
 // `looped` is set where a chain of links was cut off.
 std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
                               bool* looped = nullptr);

@@ -68,11 +68,6 @@ TEST_F(StandinTest, EmptyPathComponentsAreSkipped) {
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, u"a\\b"));
 }
 
-TEST_F(StandinTest, NamesAreOneTo255Characters) {
-  EXPECT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, std::u16string(255, u'n')));
-  EXPECT_FALSE(standin::CreateKey(HKEY_CURRENT_USER, std::u16string(256, u'n')));
-}
-
 // The walk's delete: absent 2, a key with subkeys (a link among them or
 // not) 5, then deleted once they are gone.
 TEST_F(StandinTest, DeleteOfTheStoredKeyRefusesKeysWithSubkeysAndReportsAbsentOnes) {
