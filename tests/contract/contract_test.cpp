@@ -263,7 +263,7 @@ const std::vector<Row>& Rows() {
       {"DeleteThroughAClosedHandle",
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Close(0), Delete(ERROR_INVALID_HANDLE),
         Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
-      {"DeleteARoot", {DeleteRoot(ERROR_INVALID_HANDLE)}},
+      {"DeleteARootOrNoHandle", {DeleteRoot(ERROR_INVALID_HANDLE), Delete(ERROR_INVALID_HANDLE, 2)}},
 
       // RegEnumKeyExW at index 0.
       {"EnumNameOfOneUnit", {Key(u"k\\a"), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Enum(0, u"a", 1), Close(0)}},
@@ -370,6 +370,9 @@ const std::vector<Row>& Rows() {
        {Key(u"t"), Link(u"l", u"t"), Refuse(u"l", KEY_QUERY_VALUE, Owner::kOther),
         Open(u"l", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED), Open(u"l", 0, KEY_READ, ERROR_SUCCESS), Close(0),
         Open(u"l", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(0)}},
+      {"RefusalOfADanglingLink",
+       {Link(u"d", u"absent"), Refuse(u"d", KEY_QUERY_VALUE, Owner::kOther),
+        Open(u"d", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED), Open(u"d", 0, KEY_READ, ERROR_FILE_NOT_FOUND)}},
       {"RefusalOfATargetIsNotTheLinks",
        {Key(u"t"), Link(u"l", u"t"), Refuse(u"t", kBoth, Owner::kOther), Open(u"l", 0, KEY_READ, ERROR_ACCESS_DENIED),
         Open(u"l", 0, DELETE, ERROR_ACCESS_DENIED), Open(u"l", kOpenLink, kBoth, ERROR_SUCCESS), Close(0)}},
