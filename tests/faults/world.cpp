@@ -65,12 +65,6 @@ std::unordered_map<std::u16string, KeyFacts> World::Facts() const {
   return facts;
 }
 
-KeyFacts World::FactsOf(const std::u16string& path) const {
-  const auto facts = Facts();
-  const auto found = facts.find(path);
-  return found == facts.end() ? KeyFacts() : found->second;
-}
-
 void World::Removed(const std::u16string& path) {
   for (auto* paths : {&plan.unreadable, &plan.undeletable, &plan.ownedUndeletable, &plan.linkValued}) {
     EraseAtOrBelow(*paths, path);

@@ -83,8 +83,6 @@ struct World {
   // Every key the world knows more of than the stand-in shows, under the
   // answers' owner rule; any other key is an ordinary one.
   std::unordered_map<std::u16string, KeyFacts> Facts() const;
-  // One key's facts; for many keys, Facts() once.
-  KeyFacts FactsOf(const std::u16string& path) const;
   // Another process removed the key at `path` and everything below it:
   // their own security went with them, and a key it makes there has none.
   void Removed(const std::u16string& path);
