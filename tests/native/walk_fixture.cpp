@@ -42,6 +42,7 @@ WalkCase FromShared(const support::WalkCase& shared) {
 
 std::vector<WalkCase> FromShared(const std::vector<support::WalkCase>& shared) {
   std::vector<WalkCase> rows;
+  rows.reserve(shared.size());
   for (const auto& row : shared) {
     rows.push_back(FromShared(row));
   }

@@ -28,14 +28,15 @@ Paths UnderAll(std::initializer_list<std::u16string> rests) {
   return paths;
 }
 
-TreePlan Keys(std::initializer_list<std::u16string> rests) { return TreePlan().Keys(UnderAll(rests)); }
+// A plan of the keys at `rests` below the target.
+TreePlan KeysUnder(std::initializer_list<std::u16string> rests) { return TreePlan().Keys(UnderAll(rests)); }
 
 // Three subkeys without subkeys of their own, deleted whole with the target.
 Lines ThreeLeavesDeleted() { return TargetOfLeaves(3); }
 
 // a, b with two subkeys, z.
-TreePlan AroundB() { return Keys({u"a", u"b\\c", u"b\\d", u"z"}); }
-TreePlan LeafB() { return Keys({u"a", u"b", u"z"}); }
+TreePlan AroundB() { return KeysUnder({u"a", u"b\\c", u"b\\d", u"z"}); }
+TreePlan LeafB() { return KeysUnder({u"a", u"b", u"z"}); }
 
 // AroundB's tree with everything below the target deleted, "b" after its
 // two subkeys; `last` is the target's final delete.
@@ -162,10 +163,10 @@ std::vector<WalkCase> ShapeCases() {
                           DwordValue(kTarget, u"Size", 7)}),
        {kFirstDeleted},
        Gone()},
-      {"TwoLeaves", Keys({u"one"}).Values({StringValue(Under(u"two"), u"Colour", u"blue")}),
+      {"TwoLeaves", KeysUnder({u"one"}).Values({StringValue(Under(u"two"), u"Colour", u"blue")}),
        Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()},
       // Listed case-insensitively: a (x, y (z)), B.
-      {"NestedTreeOfMixedDepthGoesDepthFirst", Keys({u"a\\x", u"a\\y\\z", u"B"}),
+      {"NestedTreeOfMixedDepthGoesDepthFirst", KeysUnder({u"a\\x", u"a\\y\\z", u"B"}),
        Joined({Entered(),              // TestDir
                Entered(),              // a
                {kFirstDeleted},        // x
@@ -179,12 +180,12 @@ std::vector<WalkCase> ShapeCases() {
       // Listed as if lower-cased: 10, 9, _under, alpha, Beta, Gamma.
       {"NestedTreeOfFiftyKeys", nested,
        Joined({Entered(), top, top, top, NestedAlphaLines(), top, top, {kClosed, kFinalOk}}), Gone()},
-      {"NamesOf255Characters", Keys({Units(255, u'A'), Units(255, u'b')}),
+      {"NamesOf255Characters", KeysUnder({Units(255, u'A'), Units(255, u'b')}),
        Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()},
       // Wine's longest key name; still within the 260-character name buffer.
-      {"NameOf256Units", Keys({u"a", Units(256, u'n'), u"z"}), ThreeLeavesDeleted(), Gone()},
+      {"NameOf256Units", KeysUnder({u"a", Units(256, u'n'), u"z"}), ThreeLeavesDeleted(), Gone()},
       {"NamesOf255And256Characters",
-       Keys({Units(255, u'B') + u"\\c", Units(255, u'B') + u"\\" + Units(200, u'e'), u"c", Units(256, u'z')})
+       KeysUnder({Units(255, u'B') + u"\\c", Units(255, u'B') + u"\\" + Units(200, u'e'), u"c", Units(256, u'z')})
            .Values({StringValue(Under(Units(255, u'a')), u"long", Units(255, u'a'))}),
        Joined({Entered(),
                {kFirstDeleted},  // a...
@@ -200,7 +201,7 @@ std::vector<WalkCase> ShapeCases() {
                Entered(),  // the 519-character level
                {kClosed, kFinalFailed, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
        Stays({Under(Units(255, u'n')), kFillsTheBuffer, kFillsTheBuffer + u"\\x"})},
-      {"NameOneCharacterTooLongForThePathBuffer", Keys({u"a", Units(255, u'n') + u"\\" + Units(247, u'm'), u"o"}),
+      {"NameOneCharacterTooLongForThePathBuffer", KeysUnder({u"a", Units(255, u'n') + u"\\" + Units(247, u'm'), u"o"}),
        Joined({Entered(), {kFirstDeleted}, Entered(), StopsHere(), StopsHere()}),
        Stays({Under(Units(255, u'n')), Under(Units(255, u'n') + u"\\" + Units(247, u'm')), Under(u"o")})},
       // Listed as Wine lists them: e and a combining acute, Zürich, Ä (which
@@ -208,9 +209,9 @@ std::vector<WalkCase> ShapeCases() {
       // the two Deseret letters (two keys: non-BMP letters fold to
       // nothing), the emoji with its subkey.
       {"NonAsciiAndNonBmpNames",
-       Keys({u"\u00c4", u"\u00e4", u"\u00e9", u"e\u0301", u"\u0130stanbul", u"\u65e5\u672c\u8a9e\\\u5b50",
-             u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", u"\U0001F600\\\U0001D11E", u"\U00010400",
-             u"\U00010428"})
+       KeysUnder({u"\u00c4", u"\u00e4", u"\u00e9", u"e\u0301", u"\u0130stanbul", u"\u65e5\u672c\u8a9e\\\u5b50",
+                  u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", u"\U0001F600\\\U0001D11E", u"\U00010400",
+                  u"\U00010428"})
            .Values({StringValue(Under(u"Z\u00fcrich"), u"\u00f6l", u"\U0001F600")}),
        Joined({Entered(),
                {kFirstDeleted, kFirstDeleted, kFirstDeleted, kFirstDeleted, kFirstDeleted, kFirstDeleted},
@@ -237,14 +238,14 @@ std::vector<WalkCase> RefusalCases() {
        Joined({Entered(), {kFirstDeleted}, Unopened(), StopsHere()}), Stays(aroundBLeft)},
       // The delete's open succeeds, the delete of a key with subkeys does
       // not, and the open to list it is refused.
-      {"OrdinaryKeyThatRefusesReads", Keys({u"a", u"b\\c"}).Unreadable({Under(u"b")}),
+      {"OrdinaryKeyThatRefusesReads", KeysUnder({u"a", u"b\\c"}).Unreadable({Under(u"b")}),
        Joined({Entered(), {kFirstDeleted}, Unopened(), StopsHere()}), Stays(UnderAll({u"b", u"b\\c"}))},
       {"UnreadableLeaf", LeafB().Unreadable({Under(u"b")}), ThreeLeavesDeleted(), Gone()},
       {"UnreadableTarget", AroundB().Unreadable({kTarget}), Unopened(),
        Stays(UnderAll({u"a", u"b", u"b\\c", u"b\\d", u"z"}))},
       {"UnreadableTargetWithoutSubkeys", targetOnly.Unreadable({kTarget}), {kFirstDeleted}, Gone()},
       // The refusal two levels down stops both levels above it.
-      {"UnreadableKeyDeeperDown", Keys({u"a\\x", u"a\\b\\c", u"a\\y", u"z"}).Unreadable({Under(u"a\\b")}),
+      {"UnreadableKeyDeeperDown", KeysUnder({u"a\\x", u"a\\b\\c", u"a\\y", u"z"}).Unreadable({Under(u"a\\b")}),
        Joined({Entered(), Entered(), Unopened(), StopsHere(), StopsHere()}),
        Stays(UnderAll({u"a", u"a\\b", u"a\\b\\c", u"a\\x", u"a\\y", u"z"}))},
       // Grants KEY_READ, not DELETE: emptied, and left.
@@ -260,9 +261,9 @@ std::vector<WalkCase> RefusalCases() {
       {"UndeletableTargetWithoutSubkeys", targetOnly.Undeletable({kTarget}), OpenedAndLeft(), Stays({})},
       // Listed first only where names are listed as if lower-cased: "_x"
       // stops the target before "a", and "[x" before "B".
-      {"UndeletableUnderscoreNameListedBeforeLetters", Keys({u"_x", u"a"}).Undeletable({Under(u"_x")}),
+      {"UndeletableUnderscoreNameListedBeforeLetters", KeysUnder({u"_x", u"a"}).Undeletable({Under(u"_x")}),
        Joined({Entered(), OpenedAndLeft(), StopsHere()}), Stays(UnderAll({u"_x", u"a"}))},
-      {"UndeletableBracketNameListedBeforeCapitals", Keys({u"[x", u"B"}).Undeletable({Under(u"[x")}),
+      {"UndeletableBracketNameListedBeforeCapitals", KeysUnder({u"[x", u"B"}).Undeletable({Under(u"[x")}),
        Joined({Entered(), OpenedAndLeft(), StopsHere()}), Stays(UnderAll({u"[x", u"B"}))},
       // Owned by the user: granted DELETE alone and KEY_READ alone, refused
       // an open that asks for both, and deleted as if it refused nothing.
@@ -274,9 +275,9 @@ std::vector<WalkCase> RefusalCases() {
 }
 
 std::vector<WalkCase> LinkCases() {
-  const TreePlan linkOutside = Keys({u"a\\x", u"b", u"z"}).Links({{Under(u"m"), kOutsideTreePath}});
-  const TreePlan linkToLeaf = Keys({u"a", u"z"}).Links({{Under(u"m"), kOutsideLeafPath}});
-  const TreePlan dangling = Keys({u"a", u"z"}).Links({{Under(u"m"), kNowherePath}});
+  const TreePlan linkOutside = KeysUnder({u"a\\x", u"b", u"z"}).Links({{Under(u"m"), kOutsideTreePath}});
+  const TreePlan linkToLeaf = KeysUnder({u"a", u"z"}).Links({{Under(u"m"), kOutsideLeafPath}});
+  const TreePlan dangling = KeysUnder({u"a", u"z"}).Links({{Under(u"m"), kNowherePath}});
   const TreePlan targetLink = TreePlan().Links({{kTarget, kOutsideTreePath}});
   // linkOutside's tree deleted: a (x), b, the link m, z.
   const Lines linkOutsideDeleted =
@@ -288,20 +289,21 @@ std::vector<WalkCase> LinkCases() {
       // A link is a key of the target: deleted itself, like any leaf, and
       // nothing behind it is touched.
       {"LinkToATreeOutside", linkOutside, linkOutsideDeleted, Gone()},
-      {"LinkUnderTheTargetIsDeletedItself", Keys({u"a", u"z"}).Links({{Under(u"link"), kOutsideTreePath}}),
+      {"LinkUnderTheTargetIsDeletedItself", KeysUnder({u"a", u"z"}).Links({{Under(u"link"), kOutsideTreePath}}),
        TargetOfLeaves(3), Gone()},
       {"LinkToALeafOutside", linkToLeaf, ThreeLeavesDeleted(), Gone()},
       {"TargetThatIsALinkIsDeletedItself", targetLink, {kFirstDeleted}, Gone()},
       {"DanglingLink", dangling, ThreeLeavesDeleted(), Gone()},
-      {"DanglingLinkIsDeleted", Keys({u"a"}).Links({{Under(u"dangling"), kNowherePath}}), TargetOfLeaves(2), Gone()},
-      {"LinkBackToTheTarget", Keys({u"a\\b", u"a\\y"}).Links({{Under(u"a\\loop"), kTarget}}),
+      {"DanglingLinkIsDeleted", KeysUnder({u"a"}).Links({{Under(u"dangling"), kNowherePath}}), TargetOfLeaves(2),
+       Gone()},
+      {"LinkBackToTheTarget", KeysUnder({u"a\\b", u"a\\y"}).Links({{Under(u"a\\loop"), kTarget}}),
        Joined({Entered(),
                Entered(),
                {kFirstDeleted, kFirstDeleted, kFirstDeleted, kClosed, kFinalOk},
                {kClosed, kFinalOk}}),
        Gone()},
       {"DeepLinkToAKeyBeside",
-       Keys({u"a\\b\\c", u"a\\b\\t", u"z"}).Links({{Under(u"a\\b\\s"), SentinelPaths<std::u16string>()[0]}}),
+       KeysUnder({u"a\\b\\c", u"a\\b\\t", u"z"}).Links({{Under(u"a\\b\\s"), SentinelPaths<std::u16string>()[0]}}),
        Joined({Entered(),
                Entered(),
                Entered(),
@@ -324,7 +326,7 @@ std::vector<WalkCase> LinkCases() {
            .Unreadable({kOutsideLeafPath}),
        ThreeLeavesDeleted(), Gone()},
       {"LinkAndItsTargetBothRefusingQueries",
-       Keys({u"a"})
+       KeysUnder({u"a"})
            .Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refusing(KEY_QUERY_VALUE)})
            .Unreadable({kOutsideLeafPath}),
        TargetOfLeaves(2), Gone()},
@@ -337,12 +339,12 @@ std::vector<WalkCase> LinkCases() {
       // and its final delete is refused as the first was. The leaf behind it
       // grants DELETE.
       {"LinkWhoseOwnSecurityRefusesDelete",
-       Keys({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refusing(DELETE)}),
+       KeysUnder({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refusing(DELETE)}),
        Joined({Entered(), {kFirstDeleted}, OpenedAndLeft(), StopsHere()}), Stays(UnderAll({u"m"}))},
       // The key behind it grants reading, which an open through the link
       // would get.
       {"LinkRefusingDeleteAndReads",
-       Keys({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refusing(DELETE | KEY_READ)}),
+       KeysUnder({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refusing(DELETE | KEY_READ)}),
        Joined({Entered(), {kFirstDeleted}, Unopened(), StopsHere()}), Stays(UnderAll({u"m"}))},
       {"TargetLinkThatRefusesDelete", TreePlan().Links({LinkPlan{kTarget, kOutsideTreePath}.Refusing(DELETE)}),
        OpenedAndLeft(), Stays({})},
@@ -353,12 +355,12 @@ std::vector<WalkCase> LinkCases() {
 
 std::vector<WalkCase> CraftedCases() {
   const TreePlan linkOfTypeString =
-      Keys({u"a\\x", u"z"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.OfType(REG_SZ)});
+      KeysUnder({u"a\\x", u"z"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.OfType(REG_SZ)});
   return {
       // Listed first at its level: what follows it there and at every level
       // above stays; what is listed before it at the levels above goes.
       {"LoneNulNameDeepDown",
-       Keys({u"a\\b", u"m\\a\\x", u"m\\k\\x", u"m\\k\\y", u"m\\z", u"z", u"m\\k\\" + kNul + u"\\below"}),
+       KeysUnder({u"a\\b", u"m\\a\\x", u"m\\k\\x", u"m\\k\\y", u"m\\z", u"z", u"m\\k\\" + kNul + u"\\below"}),
        Joined({Entered(),
                Entered(),
                {kFirstDeleted, kClosed, kFinalOk},  // a
@@ -371,21 +373,21 @@ std::vector<WalkCase> CraftedCases() {
                StopsHere()}),
        Stays(UnderAll(
            {u"m", u"m\\k", u"m\\k\\" + kNul, u"m\\k\\" + kNul + u"\\below", u"m\\k\\x", u"m\\k\\y", u"m\\z", u"z"}))},
-      {"LoneNulNameDeepInTheTree", Keys({u"a", u"m\\n\\" + kNul, u"m\\n\\x", u"z"}),
+      {"LoneNulNameDeepInTheTree", KeysUnder({u"a", u"m\\n\\" + kNul, u"m\\n\\x", u"z"}),
        Joined({Entered(), {kFirstDeleted}, Entered(), Entered(), StopsHere(), StopsHere(), StopsHere()}),
        Stays(UnderAll({u"m", u"m\\n", u"m\\n\\" + kNul, u"m\\n\\x", u"z"}))},
       // Read as a string it is empty: the path would name its parent.
-      {"NameStartingWithNul", Keys({u"a", u"m\\b", u"z", u"m\\" + kNul + u"x\\below"}),
+      {"NameStartingWithNul", KeysUnder({u"a", u"m\\b", u"z", u"m\\" + kNul + u"x\\below"}),
        Joined({Entered(), {kFirstDeleted}, Entered(), StopsHere(), StopsHere()}),
        Stays(UnderAll({u"m", u"m\\" + kNul + u"x", u"m\\" + kNul + u"x\\below", u"m\\b", u"z"}))},
-      {"NameStartingWithNulAtTheTarget", Keys({kNul + u"x\\inner", u"b"}), StopsAtTarget(0),
+      {"NameStartingWithNulAtTheTarget", KeysUnder({kNul + u"x\\inner", u"b"}), StopsAtTarget(0),
        Stays(UnderAll({kNul + u"x", kNul + u"x\\inner", u"b"}))},
       // Read as a string it is "ab", a key nobody listed; listed between
       // "aa" and "ac".
-      {"NameWithNulInside", Keys({u"m\\aa\\deeper", u"m\\ac", u"z", u"m\\ab" + kNul + u"c"}),
+      {"NameWithNulInside", KeysUnder({u"m\\aa\\deeper", u"m\\ac", u"z", u"m\\ab" + kNul + u"c"}),
        Joined({Entered(), Entered(), Entered(), {kFirstDeleted, kClosed, kFinalOk}, StopsHere(), StopsHere()}),
        Stays(UnderAll({u"m", u"m\\ab" + kNul + u"c", u"m\\ac", u"z"}))},
-      {"NameWithNulInsideAtTheTarget", Keys({u"ab" + kNul + u"c\\inner"}), StopsAtTarget(0),
+      {"NameWithNulInsideAtTheTarget", KeysUnder({u"ab" + kNul + u"c\\inner"}), StopsAtTarget(0),
        Stays(UnderAll({u"ab" + kNul + u"c", u"ab" + kNul + u"c\\inner"}))},
       // A link whose value is not of the link type is followed all the same:
       // deleted itself.
@@ -405,7 +407,7 @@ std::vector<WalkCase> CraftedCases() {
       // carries it cannot be told from one, so it is not listed, and left.
       // "a" and the leaf "l" go at the first attempt, before anything asks.
       {"OrdinaryKeysWithALinkValue",
-       Keys({u"a", u"m\\below", u"z"})
+       KeysUnder({u"a", u"m\\below", u"z"})
            .Values({DwordValue(Under(u"l"), kLinkValue, 1),
                     StringValue(Under(u"m"), kLinkValue, u"\\Registry\\User\\Software\\Outside")}),
        Joined({Entered(),
@@ -414,7 +416,7 @@ std::vector<WalkCase> CraftedCases() {
                StopsHere(),
                StopsHere()}),
        Stays(UnderAll({u"m", u"m\\below", u"z"}))},
-      {"OrdinaryKeyCarryingALinkValueName", Keys({u"a", u"v\\inner"}).LinkValued({Under(u"v")}),
+      {"OrdinaryKeyCarryingALinkValueName", KeysUnder({u"a", u"v\\inner"}).LinkValued({Under(u"v")}),
        Joined({Entered(),
                {kFirstDeleted, FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed},
                StopsHere(),
@@ -422,13 +424,14 @@ std::vector<WalkCase> CraftedCases() {
        Stays(UnderAll({u"v", u"v\\inner"}))},
       // A leaf is deleted before anything asks.
       {"OrdinaryLeafCarryingALinkValueOfTheLinkType",
-       Keys({u"a"}).Values({ValuePlan{Under(u"v"), kLinkValue, REG_LINK, u"\\Registry\\User\\Software\\Outside", 0}}),
+       KeysUnder({u"a"}).Values(
+           {ValuePlan{Under(u"v"), kLinkValue, REG_LINK, u"\\Registry\\User\\Software\\Outside", 0}}),
        TargetOfLeaves(2), Gone()},
   };
 }
 
 std::vector<WalkCase> PathCases() {
-  const TreePlan tree = Keys({u"a", u"b\\c"});
+  const TreePlan tree = KeysUnder({u"a", u"b\\c"});
   const Paths whole = UnderAll({u"a", u"b", u"b\\c"});
   const Lines deleted =
       Joined({Entered(), {kFirstDeleted}, Entered(), {kFirstDeleted, kClosed, kFinalOk}, {kClosed, kFinalOk}});

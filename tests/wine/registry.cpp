@@ -10,17 +10,16 @@
 #include <set>
 #include <utility>
 
-#include "tests/support/walker.h"
 #include "tests/wine/key_handle.h"
 
 // ntdll's key calls, which take a counted name relative to a parent handle.
+// NtDeleteKey, which deletes the key behind a handle (the one way to delete
+// a link rather than the key it points to), comes with the platform's
+// header through the tree plans'.
 extern "C" {
 NTSTATUS NTAPI NtCreateKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes,
                            ULONG TitleIndex, PUNICODE_STRING Class, ULONG CreateOptions, PULONG Disposition);
 NTSTATUS NTAPI NtOpenKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes);
-// Deletes the key behind the handle itself; the only way to delete a link
-// rather than the key it points to.
-NTSTATUS NTAPI NtDeleteKey(HANDLE KeyHandle);
 NTSTATUS NTAPI NtQueryKey(HANDLE KeyHandle, int KeyInformationClass, PVOID KeyInformation, ULONG Length,
                           PULONG ResultLength);
 }
