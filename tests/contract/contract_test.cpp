@@ -377,19 +377,21 @@ const std::vector<Row>& Rows() {
        {Key(u"t"), Link(u"l", u"t"), Refuse(u"t", kBoth, Owner::kOther), Open(u"l", 0, KEY_READ, ERROR_ACCESS_DENIED),
         Open(u"l", 0, DELETE, ERROR_ACCESS_DENIED), Open(u"l", kOpenLink, kBoth, ERROR_SUCCESS), Close(0)}},
 
-      // Link states only a hive file holds.
-      {"LinkWithoutItsValue",
+      // Link states only a hive file holds; the Wine suite runs these rows
+      // (named Hive...) a second time on the same states written into the
+      // prefix's user.reg before its server starts.
+      {"HiveLinkWithoutItsValue",
        {Key(u"t\\c"), Hive(u"h", HiveState::kNoValue), Open(u"h\\l", kOpenLink, KEY_READ, ERROR_SUCCESS),
         Query(ERROR_FILE_NOT_FOUND), EnumFails(ERROR_NO_MORE_ITEMS), Close(0),
         Open(u"h\\l", 0, KEY_READ, ERROR_FILE_NOT_FOUND), Open(u"h\\l\\c", kOpenLink, KEY_READ, ERROR_FILE_NOT_FOUND),
         Open(u"h\\l", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(0)}},
-      {"LinkWithAnotherValue",
+      {"HiveLinkWithAnotherValue",
        {Key(u"t\\c"), Hive(u"h", HiveState::kOtherValue), Open(u"h\\l", kOpenLink, KEY_READ, ERROR_SUCCESS),
         Query(ERROR_SUCCESS), EnumFails(ERROR_NO_MORE_ITEMS), Close(0), Open(u"h\\l", 0, KEY_READ, ERROR_SUCCESS),
         Enum(0, u"c", 1), Close(0), Open(u"h\\l", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(0)}},
       // Its own subkey is never listed, but a path through the link finds
       // it before the target's; the link goes with its subkey.
-      {"LinkWithASubkeyOfItsOwn",
+      {"HiveLinkWithASubkeyOfItsOwn",
        {Key(u"t\\c"),
         Hive(u"h", HiveState::kOwnSubkey),
         Open(u"h\\l", kOpenLink, KEY_READ, ERROR_SUCCESS),
@@ -414,7 +416,7 @@ const std::vector<Row>& Rows() {
         Open(u"h", kOpenLink, KEY_READ, ERROR_SUCCESS),
         EnumFails(ERROR_NO_MORE_ITEMS),
         Close(0)}},
-      {"LinkWithASubkeyOfItsOwnNamedAsOneOfItsTargets",
+      {"HiveLinkWithASubkeyOfItsOwnNamedAsOneOfItsTargets",
        {Key(u"t\\own\\deep"), Hive(u"h", HiveState::kOwnSubkey), Open(u"h\\l\\own", kOpenLink, KEY_READ, ERROR_SUCCESS),
         Enum(0, u"deep", 4), Close(0)}},
       {"CreateBelowALinksOwnHandleLandsInItsTarget",
@@ -486,14 +488,14 @@ bool BuildStep(const Step& step) {
 
 class ContractTest : public ::testing::TestWithParam<Row> {
  protected:
-  void SetUp() override { build::Clear(); }
+  void SetUp() override { build::Begin(GetParam().name); }
   void TearDown() override {
     for (int slot = 0; slot < kSlots; ++slot) {
       if (open_[slot]) {
         RegCloseKey(slots_[slot]);
       }
     }
-    build::Clear();
+    build::End();
   }
 
   void Run(const Step& step) {
@@ -561,6 +563,22 @@ TEST_P(ContractTest, AnswersAsWine) {
 }
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+}  // namespace
+
+std::string PrefixHives() {
+  std::string text;
+  for (const Row& row : Rows()) {
+    for (const Step& step : row.steps) {
+      if (step.what == Do::kHive) {
+        text += build::PrefixHiveText(row.name, step.path, u"l", step.hive, step.other);
+      }
+    }
+  }
+  return text;
+}
+
+namespace {
 
 std::vector<Row> RowsHere() {
   std::vector<Row> here;
