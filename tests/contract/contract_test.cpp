@@ -21,7 +21,8 @@ namespace {
 
 constexpr DWORD kOpenLink = REG_OPTION_OPEN_LINK;
 constexpr REGSAM kBoth = DELETE | KEY_READ;
-constexpr DWORD kNameCch = 260;  // the walk's name buffer
+constexpr REGSAM kWriteDac = 0x00040000;  // WRITE_DAC
+constexpr DWORD kNameCch = 260;           // the walk's name buffer
 constexpr LONG kBuilt = ERROR_SUCCESS;
 constexpr LONG kNotBuilt = -1;
 constexpr int kSlots = 3;
@@ -358,6 +359,13 @@ const std::vector<Row>& Rows() {
        {Key(u"k"), Refuse(u"k", DELETE, Owner::kUser), Open(u"k", kOpenLink, kBoth, ERROR_ACCESS_DENIED),
         Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
         Delete(ERROR_SUCCESS), Close(0), Open(u"k", kOpenLink, KEY_READ, ERROR_FILE_NOT_FOUND)}},
+      // The owner is granted every standard right, but only to an open that
+      // asks for no other.
+      {"RefusedDeleteOfTheUsersOwnKeyLeavesItsStandardRights",
+       {Key(u"k"), Refuse(u"k", DELETE, Owner::kUser),
+        Open(u"k", kOpenLink, DELETE | READ_CONTROL | kWriteDac, ERROR_SUCCESS), Close(0),
+        Open(u"k", kOpenLink, DELETE | KEY_QUERY_VALUE, ERROR_ACCESS_DENIED),
+        Open(u"k", kOpenLink, DELETE | KEY_ENUMERATE_SUB_KEYS, ERROR_ACCESS_DENIED)}},
       {"RefusedReadingOfAnotherOwnersKey",
        {Key(u"k"), Refuse(u"k", KEY_READ, Owner::kOther), Open(u"k", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED),
         Open(u"k", kOpenLink, kBoth, ERROR_ACCESS_DENIED), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
