@@ -260,7 +260,8 @@ const std::vector<Row>& Rows() {
         Close(0), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
       {"DeleteWithoutDeleteRight",
        {Key(u"k"), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Delete(ERROR_ACCESS_DENIED), Close(0),
-        Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
+        Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS, 1),
+        Delete(ERROR_SUCCESS, 1), Delete(ERROR_ACCESS_DENIED), Close(0), Close(0, 1)}},
       {"DeleteThroughAClosedHandle",
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Close(0), Delete(ERROR_INVALID_HANDLE),
         Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
@@ -321,7 +322,8 @@ const std::vector<Row>& Rows() {
 
       // RegCloseKey.
       {"CloseOnce",
-       {Key(u"k"), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(ERROR_SUCCESS), Close(ERROR_INVALID_HANDLE)}},
+       {Key(u"k"), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(ERROR_SUCCESS), Close(ERROR_INVALID_HANDLE),
+        EnumFails(ERROR_INVALID_HANDLE), Query(ERROR_INVALID_HANDLE)}},
       {"CloseADeletedKey",
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(ERROR_SUCCESS)}},
       {"CloseARoot", {CloseRoot(ERROR_SUCCESS)}},
