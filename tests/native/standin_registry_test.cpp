@@ -62,41 +62,29 @@ TEST_F(StandinTest, HandlesAreCountedAndClosedOnce) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"nope", 0, KEY_READ, &absent), ERROR_FILE_NOT_FOUND);
 }
 
-// The owner rule: what a key's owner is granted whatever its security says.
-// Wine's answers are measured; Windows' follow its documentation.
-TEST_F(StandinTest, OwnerRuleDecidesWhatTheOwnerOfARefusingKeyIsGranted) {
+// The owner rule Windows documents, which the platform may follow instead
+// of Wine's (the contract holds Wine's): an owner's implicit rights are
+// READ_CONTROL and WRITE_DAC, beside what the DACL grants.
+TEST_F(StandinTest, WindowsOwnerRuleGrantsTheOwnerNoImplicitDelete) {
   struct Row {
     const char* what;
     REGSAM denied;
     standin::Owner owner;
-    standin::OwnerRule rule;
     REGSAM asked;
     LONG status;
   };
   using standin::Owner;
   using standin::OwnerRule;
-  constexpr REGSAM kWriteDac = 0x00040000;
   const Row rows[] = {
-      {"Wine: the owner deletes", DELETE, Owner::kUser, OwnerRule::kWine, DELETE, ERROR_SUCCESS},
-      {"Wine: with a standard right beside", DELETE, Owner::kUser, OwnerRule::kWine, DELETE | READ_CONTROL | kWriteDac,
-       ERROR_SUCCESS},
-      {"Wine: not with a key right beside", DELETE, Owner::kUser, OwnerRule::kWine, DELETE | KEY_READ,
-       ERROR_ACCESS_DENIED},
-      {"Wine: refused reading stays refused", KEY_READ, Owner::kUser, OwnerRule::kWine, KEY_READ, ERROR_ACCESS_DENIED},
-      {"Wine: refused reading leaves DELETE", KEY_READ, Owner::kUser, OwnerRule::kWine, DELETE, ERROR_SUCCESS},
-      {"Wine: another owner's key", DELETE, Owner::kOther, OwnerRule::kWine, DELETE, ERROR_ACCESS_DENIED},
-      {"Windows: no implicit DELETE", DELETE, Owner::kUser, OwnerRule::kWindows, DELETE, ERROR_ACCESS_DENIED},
-      {"Windows: READ_CONTROL is the owner's", KEY_READ, Owner::kUser, OwnerRule::kWindows, READ_CONTROL,
-       ERROR_SUCCESS},
-      {"Windows: beside what the DACL grants", READ_CONTROL, Owner::kUser, OwnerRule::kWindows, DELETE | READ_CONTROL,
-       ERROR_SUCCESS},
-      {"Windows: not to another owner", READ_CONTROL, Owner::kOther, OwnerRule::kWindows, READ_CONTROL,
-       ERROR_ACCESS_DENIED},
+      {"no implicit DELETE", DELETE, Owner::kUser, DELETE, ERROR_ACCESS_DENIED},
+      {"READ_CONTROL is the owner's", KEY_READ, Owner::kUser, READ_CONTROL, ERROR_SUCCESS},
+      {"beside what the DACL grants", READ_CONTROL, Owner::kUser, DELETE | READ_CONTROL, ERROR_SUCCESS},
+      {"not to another owner", READ_CONTROL, Owner::kOther, READ_CONTROL, ERROR_ACCESS_DENIED},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     standin::Reset();
-    standin::SetOwnerRule(row.rule);
+    standin::SetOwnerRule(OwnerRule::kWindows);
     ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
     ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"k", row.denied, row.owner));
     HKEY hKey = nullptr;
@@ -106,7 +94,7 @@ TEST_F(StandinTest, OwnerRuleDecidesWhatTheOwnerOfARefusingKeyIsGranted) {
       EXPECT_EQ(RegCloseKey(hKey), ERROR_SUCCESS);
     }
   }
-  // A reset brings Wine's rule back.
+  // A reset brings Wine's rule back: the user's own key is deleted.
   standin::SetOwnerRule(OwnerRule::kWindows);
   standin::Reset();
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
