@@ -34,7 +34,9 @@ char16_t Unit(UChar32 mapped, std::size_t unit) {
 
 // Wine folds a unit to its simple lower case, as ICU's u_tolower gives it,
 // but for the few units the measured table keeps apart
-// (names/fold_exceptions.h). Built once, on first use.
+// (names/fold_exceptions.h): u_tolower joins 29 units to other keys than
+// Wine does, u_toupper 77 and u_foldCase 86. A pair of surrogates is two
+// units, each folded alone, as on Wine. Built once, on first use.
 const CaseTables& Tables() {
   static CaseTables tables;
   static const bool built = [] {
@@ -91,15 +93,7 @@ std::u16string Fold(const std::u16string& name) {
   return folded;
 }
 
-bool NameOrder::operator()(const std::u16string& a, const std::u16string& b) const {
-  switch (order) {
-    case Order::kWine:
-      return a < b;
-    case Order::kReversed:
-      return b < a;
-    case Order::kUpperCase:
-      break;
-  }
+bool NameOrder::UpperCaseBefore(const std::u16string& a, const std::u16string& b) {
   const auto& upper = Tables().upper;
   const auto byUpper = [&upper](char16_t x, char16_t y) { return upper[x] < upper[y]; };
   if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), byUpper)) {

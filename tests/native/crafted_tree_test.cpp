@@ -44,6 +44,21 @@ const std::vector<std::string> kLeafLeft = {
     FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed};
 
 const WalkCase kCrafted[] = {
+    // Wine lists "_" and "[" before letters of either case: the leaf that
+    // refuses its delete comes first, and the level stops before "a" and
+    // "B". Listed as if upper-cased, both would have gone first.
+    {"UndeletableUnderscoreLeafBesideALetter",
+     [] {
+       Keys({Under(u"a"), Under(u"_x")});
+       Deny(Under(u"_x"), DELETE);
+     },
+     Joined({Entered(), kLeafLeft, kStopsHere}), Stays({Under(u"_x"), Under(u"a")})},
+    {"UndeletableBracketLeafBesideACapital",
+     [] {
+       Keys({Under(u"B"), Under(u"[x")});
+       Deny(Under(u"[x"), DELETE);
+     },
+     Joined({Entered(), kLeafLeft, kStopsHere}), Stays({Under(u"[x"), Under(u"B")})},
     {"LoneNulNameDeepInTheTree",
      [] {
        Keys({Under(u"a"), Under(u"m\\n\\" + kNul), Under(u"m\\n\\x"), Under(u"z")});

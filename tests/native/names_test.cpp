@@ -119,7 +119,10 @@ std::vector<std::u16string> Enumerated() {
 
 void Make(const std::vector<std::u16string>& names) {
   for (const auto& name : names) {
-    ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, kParent + u"\\" + name)) << Hex(name);
+    std::u16string path = kParent;
+    path += u'\\';
+    path += name;
+    ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, path)) << Hex(name);
   }
 }
 

@@ -362,6 +362,24 @@ INSTANTIATE_TEST_SUITE_P(
          Joined({Entered(), Entered(), Unopened(), {kClosed, kFinalFailed, kClosed, kFinalFailed}}),
          {{Under(L"a\\b"), Refusal::kUnreadable}},
          nullptr},
+        // "_" and "[" are listed before letters of either case: the leaf
+        // that refuses its delete comes first and stops the level.
+        {"UndeletableUnderscoreLeafBesideALetter",
+         [] {
+           Keys({L"a", L"_x"});
+         },
+         0,
+         Joined({Entered(), OpenedAndLeft(), {kClosed, kFinalFailed}}),
+         {{Under(L"_x"), Refusal::kUndeletable}},
+         nullptr},
+        {"UndeletableBracketLeafBesideACapital",
+         [] {
+           Keys({L"B", L"[x"});
+         },
+         0,
+         Joined({Entered(), OpenedAndLeft(), {kClosed, kFinalFailed}}),
+         {{Under(L"[x"), Refusal::kUndeletable}},
+         nullptr},
         // Grants KEY_READ, not DELETE: emptied, and left.
         {"UndeletableLeaf",
          BuildLeafB,

@@ -13,8 +13,8 @@
 // unit 1..0xFFFF but the separator, lone surrogates among them, each name
 // one unit long, in increasing order. A create that opens an existing key
 // tells which units name one key; a value on each new key tells which unit
-// made it. Listing the scratch key then gives the order of the distinct
-// keys. A few sets of longer names show how whole names compare. Everything
+// made it; an open by each name must then find the same key. Listing the
+// scratch key gives the order of the distinct keys. A few sets of longer names show how whole names compare. Everything
 // it made is deleted again.
 #include <fcntl.h>
 #include <io.h>
@@ -91,8 +91,10 @@ void DeleteShallow(HKEY parent, const std::wstring& name) {
   if (status != ERROR_SUCCESS) {
     Fail("opening to delete", status);
   }
-  for (const auto& child : List(key)) {
-    status = RegDeleteKeyW(key, Wide(child).c_str());
+  // Last first: Wine deletes faster from the end of a listing.
+  const auto children = List(key);
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    status = RegDeleteKeyW(key, Wide(*child).c_str());
     if (status != ERROR_SUCCESS) {
       Fail("deleting a subkey", status);
     }
@@ -147,6 +149,26 @@ void MeasureUnits(HKEY scratch) {
       if (status != ERROR_SUCCESS) {
         Fail("reading a key's creator", status);
       }
+    }
+    RegCloseKey(key);
+  }
+
+  // An open by name finds the key a create by that name found.
+  for (DWORD unit = 1; unit <= 0xFFFF; ++unit) {
+    if (creator[unit] == 0) {
+      continue;
+    }
+    const wchar_t name[2] = {static_cast<wchar_t>(unit), L'\0'};
+    HKEY key = nullptr;
+    LONG status = RegOpenKeyExW(parent, name, 0, KEY_QUERY_VALUE, &key);
+    if (status != ERROR_SUCCESS) {
+      Fail("opening a key made", status);
+    }
+    DWORD found = 0;
+    DWORD size = sizeof found;
+    status = RegQueryValueExW(key, kCreator, nullptr, nullptr, reinterpret_cast<BYTE*>(&found), &size);
+    if (status != ERROR_SUCCESS || found != creator[unit]) {
+      Fail("an open found another key than the create", status);
     }
     RegCloseKey(key);
   }
