@@ -93,15 +93,7 @@ std::u16string Fold(const std::u16string& name) {
   return folded;
 }
 
-bool NameOrder::operator()(const std::u16string& a, const std::u16string& b) const {
-  switch (order) {
-    case Order::kWine:
-      return a < b;
-    case Order::kReversed:
-      return b < a;
-    case Order::kUpperCase:
-      break;
-  }
+bool NameOrder::UpperCaseBefore(const std::u16string& a, const std::u16string& b) {
   const auto& upper = Tables().upper;
   const auto byUpper = [&upper](char16_t x, char16_t y) { return upper[x] < upper[y]; };
   if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), byUpper)) {

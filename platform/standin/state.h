@@ -26,10 +26,22 @@ enum class Order {
   kReversed,   // Wine's, last first
 };
 
-// Compares folded names in the order it holds.
+// Compares folded names in the order it holds; Wine's, on every lookup of
+// a name, inline.
 struct NameOrder {
   Order order = Order::kWine;
-  bool operator()(const std::u16string& a, const std::u16string& b) const;
+  bool operator()(const std::u16string& a, const std::u16string& b) const {
+    switch (order) {
+      case Order::kWine:
+        return a < b;
+      case Order::kReversed:
+        return b < a;
+      case Order::kUpperCase:
+        break;
+    }
+    return UpperCaseBefore(a, b);
+  }
+  static bool UpperCaseBefore(const std::u16string& a, const std::u16string& b);
 };
 
 using Children = std::map<std::u16string, std::shared_ptr<Node>, NameOrder>;

@@ -21,8 +21,13 @@ const Text& Scratch();
 
 namespace build {
 
-// Removes the scratch key and everything below it, refusals included.
-void Clear();
+// Before a row: its state starts empty, but for a hive link state the
+// prefix already holds (Wine's registry, REGDEL_CONTRACT_PREFIX_HIVES set),
+// whose row then has a scratch key of its own.
+void Begin(const std::string& row);
+// After a row: removes the scratch key and everything below it, refusals
+// included.
+void End();
 
 // Creates the key and its missing parents, through the platform's create.
 bool Key(const Text& path);
@@ -37,8 +42,12 @@ enum class HiveState {
   kOwnSubkey,   // a link to `target` with a subkey "own" of its own
 };
 // Loads, at `parent` (absent before), a hive holding the link `name` in that
-// state.
+// state; where the prefix holds the row's states, finds it there.
 bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text& target);
+// The same state in the text of the prefix's user.reg, below the scratch key
+// of the row's own, for the prefix to hold before its server starts.
+std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,
+                           const Text& target);
 
 // Who owns a key whose security refuses rights.
 enum class Owner { kUser, kOther };
@@ -62,6 +71,9 @@ bool CreateRaw(const Text& parent, const Text& name);
 
 using build::HiveState;
 using build::Owner;
+
+// The text of every row's hive states for the prefix's user.reg.
+std::string PrefixHives();
 
 // The contract's strings as the platform's.
 inline const WCHAR* Wide(const Text& text) { return reinterpret_cast<const WCHAR*>(text.c_str()); }

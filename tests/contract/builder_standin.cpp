@@ -19,7 +19,9 @@ const Text& Scratch() {
 
 namespace build {
 
-void Clear() { standin::Reset(); }
+void Begin(const std::string&) { standin::Reset(); }
+
+void End() { standin::Reset(); }
 
 bool Key(const Text& path) { return standin::CreateKey(HKEY_CURRENT_USER, Below(path)); }
 
@@ -44,6 +46,8 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
   }
   return false;
 }
+
+std::string PrefixHiveText(const std::string&, const Text&, const Text&, HiveState, const Text&) { return {}; }
 
 bool Deny(const Text& path, REGSAM rights, Owner owner) {
   return standin::DenyAccess(HKEY_CURRENT_USER, Below(path), rights,

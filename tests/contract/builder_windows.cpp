@@ -23,7 +23,7 @@ constexpr ULONG kCaseInsensitive = 0x40;  // OBJ_CASE_INSENSITIVE
 std::wstring W(const Text& text) { return std::wstring(text.begin(), text.end()); }
 std::wstring Below(const Text& path) { return W(Scratch()) + L"\\" + W(path); }
 
-// Keys given a refusal, whose security Clear opens up again before it
+// Keys given a refusal, whose security End opens up again before it
 // removes them.
 std::vector<std::wstring>& Refused() {
   static std::vector<std::wstring> refused;
@@ -75,13 +75,18 @@ std::string Hex(const std::wstring& text) {
   return hex;
 }
 
-// A hive file in the platform's text format whose root holds the link.
-std::string HiveText(const std::wstring& name, HiveState state, const std::wstring& target) {
-  std::string utf8;
-  for (wchar_t unit : name) {
-    utf8 += static_cast<char>(unit);  // the contract's hive names are ASCII
+std::string Ascii(const std::wstring& text) {
+  std::string ascii;
+  for (wchar_t unit : text) {
+    ascii += static_cast<char>(unit);  // the contract's hive paths are ASCII
   }
-  std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n\n[" + utf8 + "] 0\n#link\n";
+  return ascii;
+}
+
+// The link's keys in the platform's text format of a hive, `key` as the file
+// names it (separators doubled).
+std::string LinkKeys(const std::string& key, HiveState state, const std::wstring& target) {
+  std::string text = "[" + key + "] 0\n#link\n";
   if (state != HiveState::kNoValue) {
     text += "\"SymbolicLinkValue\"=hex(6):" + Hex(target) + "\n";
   }
@@ -89,9 +94,24 @@ std::string HiveText(const std::wstring& name, HiveState state, const std::wstri
     text += "\"Other\"=\"x\"\n";
   }
   if (state == HiveState::kOwnSubkey) {
-    text += "\n[" + utf8 + "\\\\own] 0\n";
+    text += "\n[" + key + "\\\\own] 0\n";
   }
   return text;
+}
+
+// A hive file whose root holds the link.
+std::string HiveText(const std::wstring& name, HiveState state, const std::wstring& target) {
+  return "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n\n" + LinkKeys(Ascii(name), state, target);
+}
+
+// Where the prefix holds a row's hive states, when REGDEL_CONTRACT_PREFIX_HIVES
+// says it does.
+const std::wstring kPrefixHives = L"Software\\ContractHive";
+bool FromPrefix() { return GetEnvironmentVariableW(L"REGDEL_CONTRACT_PREFIX_HIVES", nullptr, 0) != 0; }
+
+Text& CurrentScratch() {
+  static Text scratch = u"Software\\Contract";
+  return scratch;
 }
 
 bool EnablePrivilege(const wchar_t* name) {
@@ -152,14 +172,20 @@ LONG CreateCountedBelow(HKEY parent, const std::wstring& name) {
 
 bool OnStandin() { return false; }
 
-const Text& Scratch() {
-  static const Text scratch = u"Software\\Contract";
-  return scratch;
-}
+const Text& Scratch() { return CurrentScratch(); }
 
 namespace build {
 
-void Clear() {
+void Begin(const std::string& row) {
+  if (FromPrefix()) {
+    const std::wstring scratch = kPrefixHives + L"\\" + std::wstring(row.begin(), row.end());
+    CurrentScratch() = Text(scratch.begin(), scratch.end());
+    return;
+  }
+  End();
+}
+
+void End() {
   for (const std::wstring& path : Refused()) {
     SetSecurity(path, L"D:(A;;KA;;;WD)", DACL_SECURITY_INFORMATION);
   }
@@ -190,11 +216,26 @@ bool Link(const Text& path, const Text& target, DWORD type) {
 }
 
 bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text& target) {
+  if (FromPrefix()) {
+    Handle link;
+    return RegOpenKeyExW(HKEY_CURRENT_USER, Below(parent + u"\\" + name).c_str(), REG_OPTION_OPEN_LINK, KEY_READ,
+                         link.out()) == ERROR_SUCCESS;
+  }
   return LoadHive(Below(parent), HiveText(W(name), state, winetest::NativePath(Below(target))));
 }
 
+std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,
+                           const Text& target) {
+  const std::wstring scratch = kPrefixHives + L"\\" + std::wstring(row.begin(), row.end());
+  std::string key;
+  for (char c : Ascii(scratch + L"\\" + W(parent) + L"\\" + W(name))) {
+    key += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return "\n" + LinkKeys(key, state, winetest::NativePath(scratch + L"\\" + W(target)));
+}
+
 bool Deny(const Text& path, REGSAM rights, Owner owner) {
-  // Everyone keeps WRITE_DAC, so that Clear can open the key up again.
+  // Everyone keeps WRITE_DAC, so that End can open the key up again.
   wchar_t sddl[64];
   swprintf(sddl, 64, L"O:%lsD:(D;;0x%lx;;;WD)(A;;KA;;;WD)", owner == Owner::kUser ? L"BA" : L"SY",
            static_cast<unsigned long>(rights));

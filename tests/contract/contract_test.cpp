@@ -21,7 +21,8 @@ namespace {
 
 constexpr DWORD kOpenLink = REG_OPTION_OPEN_LINK;
 constexpr REGSAM kBoth = DELETE | KEY_READ;
-constexpr DWORD kNameCch = 260;  // the walk's name buffer
+constexpr REGSAM kWriteDac = 0x00040000;  // WRITE_DAC
+constexpr DWORD kNameCch = 260;           // the walk's name buffer
 constexpr LONG kBuilt = ERROR_SUCCESS;
 constexpr LONG kNotBuilt = -1;
 constexpr int kSlots = 3;
@@ -259,11 +260,12 @@ const std::vector<Row>& Rows() {
         Close(0), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
       {"DeleteWithoutDeleteRight",
        {Key(u"k"), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Delete(ERROR_ACCESS_DENIED), Close(0),
-        Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
+        Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS, 1),
+        Delete(ERROR_SUCCESS, 1), Delete(ERROR_ACCESS_DENIED), Close(0), Close(0, 1)}},
       {"DeleteThroughAClosedHandle",
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Close(0), Delete(ERROR_INVALID_HANDLE),
         Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
-      {"DeleteARoot", {DeleteRoot(ERROR_INVALID_HANDLE)}},
+      {"DeleteARootOrNoHandle", {DeleteRoot(ERROR_INVALID_HANDLE), Delete(ERROR_INVALID_HANDLE, 2)}},
 
       // RegEnumKeyExW at index 0.
       {"EnumNameOfOneUnit", {Key(u"k\\a"), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Enum(0, u"a", 1), Close(0)}},
@@ -320,7 +322,8 @@ const std::vector<Row>& Rows() {
 
       // RegCloseKey.
       {"CloseOnce",
-       {Key(u"k"), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(ERROR_SUCCESS), Close(ERROR_INVALID_HANDLE)}},
+       {Key(u"k"), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(ERROR_SUCCESS), Close(ERROR_INVALID_HANDLE),
+        EnumFails(ERROR_INVALID_HANDLE), Query(ERROR_INVALID_HANDLE)}},
       {"CloseADeletedKey",
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(ERROR_SUCCESS)}},
       {"CloseARoot", {CloseRoot(ERROR_SUCCESS)}},
@@ -358,6 +361,13 @@ const std::vector<Row>& Rows() {
        {Key(u"k"), Refuse(u"k", DELETE, Owner::kUser), Open(u"k", kOpenLink, kBoth, ERROR_ACCESS_DENIED),
         Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
         Delete(ERROR_SUCCESS), Close(0), Open(u"k", kOpenLink, KEY_READ, ERROR_FILE_NOT_FOUND)}},
+      // The owner is granted every standard right, but only to an open that
+      // asks for no other.
+      {"RefusedDeleteOfTheUsersOwnKeyLeavesItsStandardRights",
+       {Key(u"k"), Refuse(u"k", DELETE, Owner::kUser),
+        Open(u"k", kOpenLink, DELETE | READ_CONTROL | kWriteDac, ERROR_SUCCESS), Close(0),
+        Open(u"k", kOpenLink, DELETE | KEY_QUERY_VALUE, ERROR_ACCESS_DENIED),
+        Open(u"k", kOpenLink, DELETE | KEY_ENUMERATE_SUB_KEYS, ERROR_ACCESS_DENIED)}},
       {"RefusedReadingOfAnotherOwnersKey",
        {Key(u"k"), Refuse(u"k", KEY_READ, Owner::kOther), Open(u"k", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED),
         Open(u"k", kOpenLink, kBoth, ERROR_ACCESS_DENIED), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
@@ -370,23 +380,28 @@ const std::vector<Row>& Rows() {
        {Key(u"t"), Link(u"l", u"t"), Refuse(u"l", KEY_QUERY_VALUE, Owner::kOther),
         Open(u"l", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED), Open(u"l", 0, KEY_READ, ERROR_SUCCESS), Close(0),
         Open(u"l", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(0)}},
+      {"RefusalOfADanglingLink",
+       {Link(u"d", u"absent"), Refuse(u"d", KEY_QUERY_VALUE, Owner::kOther),
+        Open(u"d", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED), Open(u"d", 0, KEY_READ, ERROR_FILE_NOT_FOUND)}},
       {"RefusalOfATargetIsNotTheLinks",
        {Key(u"t"), Link(u"l", u"t"), Refuse(u"t", kBoth, Owner::kOther), Open(u"l", 0, KEY_READ, ERROR_ACCESS_DENIED),
         Open(u"l", 0, DELETE, ERROR_ACCESS_DENIED), Open(u"l", kOpenLink, kBoth, ERROR_SUCCESS), Close(0)}},
 
-      // Link states only a hive file holds.
-      {"LinkWithoutItsValue",
+      // Link states only a hive file holds; the Wine suite runs these rows
+      // (named Hive...) a second time on the same states written into the
+      // prefix's user.reg before its server starts.
+      {"HiveLinkWithoutItsValue",
        {Key(u"t\\c"), Hive(u"h", HiveState::kNoValue), Open(u"h\\l", kOpenLink, KEY_READ, ERROR_SUCCESS),
         Query(ERROR_FILE_NOT_FOUND), EnumFails(ERROR_NO_MORE_ITEMS), Close(0),
         Open(u"h\\l", 0, KEY_READ, ERROR_FILE_NOT_FOUND), Open(u"h\\l\\c", kOpenLink, KEY_READ, ERROR_FILE_NOT_FOUND),
         Open(u"h\\l", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(0)}},
-      {"LinkWithAnotherValue",
+      {"HiveLinkWithAnotherValue",
        {Key(u"t\\c"), Hive(u"h", HiveState::kOtherValue), Open(u"h\\l", kOpenLink, KEY_READ, ERROR_SUCCESS),
         Query(ERROR_SUCCESS), EnumFails(ERROR_NO_MORE_ITEMS), Close(0), Open(u"h\\l", 0, KEY_READ, ERROR_SUCCESS),
         Enum(0, u"c", 1), Close(0), Open(u"h\\l", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(0)}},
       // Its own subkey is never listed, but a path through the link finds
       // it before the target's; the link goes with its subkey.
-      {"LinkWithASubkeyOfItsOwn",
+      {"HiveLinkWithASubkeyOfItsOwn",
        {Key(u"t\\c"),
         Hive(u"h", HiveState::kOwnSubkey),
         Open(u"h\\l", kOpenLink, KEY_READ, ERROR_SUCCESS),
@@ -411,7 +426,7 @@ const std::vector<Row>& Rows() {
         Open(u"h", kOpenLink, KEY_READ, ERROR_SUCCESS),
         EnumFails(ERROR_NO_MORE_ITEMS),
         Close(0)}},
-      {"LinkWithASubkeyOfItsOwnNamedAsOneOfItsTargets",
+      {"HiveLinkWithASubkeyOfItsOwnNamedAsOneOfItsTargets",
        {Key(u"t\\own\\deep"), Hive(u"h", HiveState::kOwnSubkey), Open(u"h\\l\\own", kOpenLink, KEY_READ, ERROR_SUCCESS),
         Enum(0, u"deep", 4), Close(0)}},
       {"CreateBelowALinksOwnHandleLandsInItsTarget",
@@ -483,14 +498,14 @@ bool BuildStep(const Step& step) {
 
 class ContractTest : public ::testing::TestWithParam<Row> {
  protected:
-  void SetUp() override { build::Clear(); }
+  void SetUp() override { build::Begin(GetParam().name); }
   void TearDown() override {
     for (int slot = 0; slot < kSlots; ++slot) {
       if (open_[slot]) {
         RegCloseKey(slots_[slot]);
       }
     }
-    build::Clear();
+    build::End();
   }
 
   void Run(const Step& step) {
@@ -558,6 +573,22 @@ TEST_P(ContractTest, AnswersAsWine) {
 }
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+}  // namespace
+
+std::string PrefixHives() {
+  std::string text;
+  for (const Row& row : Rows()) {
+    for (const Step& step : row.steps) {
+      if (step.what == Do::kHive) {
+        text += build::PrefixHiveText(row.name, step.path, u"l", step.hive, step.other);
+      }
+    }
+  }
+  return text;
+}
+
+namespace {
 
 std::vector<Row> RowsHere() {
   std::vector<Row> here;
