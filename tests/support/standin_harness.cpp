@@ -81,8 +81,20 @@ bool BuildOnStandin(const TreePlan& plan) {
     }
   }
   for (const auto& link : plan.links) {
-    if (!standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to, link.valueType)) {
+    if (!(link.withoutValue
+              ? standin::CreateLinkWithoutValue(HKEY_CURRENT_USER, link.path)
+              : standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to, link.valueType))) {
       return false;
+    }
+    for (const auto& name : link.ownValues) {
+      if (!standin::SetLinkOwnValue(HKEY_CURRENT_USER, link.path, name, REG_SZ)) {
+        return false;
+      }
+    }
+    for (const auto& name : link.ownSubkeys) {
+      if (!standin::CreateLinkOwnSubkey(HKEY_CURRENT_USER, link.path, name)) {
+        return false;
+      }
     }
   }
   for (const auto& value : plan.values) {

@@ -28,12 +28,20 @@ struct Refusal {
   Owner owner = Owner::kOther;
 };
 
-// A key made a link: `path` leads to `to`.
+// A key made a link: `path` leads to `to`. A hive file, not the platform's
+// calls, holds a link without its link value, one with another value beside
+// it, or one with subkeys of its own.
 struct LinkPlan {
   std::u16string path;
   std::u16string to;
   DWORD valueType = REG_LINK;
-  REGSAM refuses = 0;  // rights the link's own security refuses, another user owning it
+  REGSAM refuses = 0;                        // rights the link's own security refuses, another user owning it
+  bool withoutValue = false;                 // no SymbolicLinkValue: it leads nowhere
+  std::vector<std::u16string> ownValues{};   // string values beside the link value
+  std::vector<std::u16string> ownSubkeys{};  // names of subkeys of its own, never listed
+
+  // Whether only a hive file holds it.
+  bool FromHive() const { return valueType != REG_LINK || withoutValue || !ownValues.empty() || !ownSubkeys.empty(); }
 
   LinkPlan OfType(DWORD type) const {
     LinkPlan link = *this;
@@ -43,6 +51,21 @@ struct LinkPlan {
   LinkPlan Refusing(REGSAM rights) const {
     LinkPlan link = *this;
     link.refuses = rights;
+    return link;
+  }
+  LinkPlan WithoutValue() const {
+    LinkPlan link = *this;
+    link.withoutValue = true;
+    return link;
+  }
+  LinkPlan WithOwnValue(std::u16string name) const {
+    LinkPlan link = *this;
+    link.ownValues.push_back(std::move(name));
+    return link;
+  }
+  LinkPlan WithOwnSubkey(std::u16string name) const {
+    LinkPlan link = *this;
+    link.ownSubkeys.push_back(std::move(name));
     return link;
   }
 };

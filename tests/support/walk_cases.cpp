@@ -399,6 +399,16 @@ std::vector<WalkCase> CraftedCases() {
        TreePlan().Links({LinkPlan{Under(u"none"), kOutsideLeafPath}.OfType(REG_NONE),
                          LinkPlan{Under(u"string"), kOutsideLeafPath}.OfType(REG_SZ)}),
        TargetOfLeaves(2), Gone()},
+      // Link states a hive holds: each link is deleted itself at the first
+      // attempt, whatever it holds beside or below it.
+      {"LinkWithoutItsValue", KeysUnder({u"a", u"z"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.WithoutValue()}),
+       ThreeLeavesDeleted(), Gone()},
+      {"LinkWithAnotherValue",
+       KeysUnder({u"a", u"z"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.WithOwnValue(u"other")}),
+       ThreeLeavesDeleted(), Gone()},
+      {"LinkWithASubkeyOfItsOwn",
+       KeysUnder({u"a", u"z"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.WithOwnSubkey(u"own")}),
+       ThreeLeavesDeleted(), Gone()},
       {"TargetLinkOfTypeBinary",
        TreePlan().Links({LinkPlan{kTarget, kOutsideTreePath}.OfType(REG_BINARY)}),
        {kFirstDeleted},

@@ -275,20 +275,53 @@ bool EnablePrivilege(const wchar_t* name) {
   return enabled;
 }
 
-// A hive file in the platform's text format (as it saves one) holding one
-// key, the hive's root: a link whose value has the given type.
-std::string LinkHive(const std::wstring& target, DWORD type) {
+// A hive file in the platform's text format (as it saves one) whose root is
+// the link as `link` plans it, pointing at the native path `target`: its
+// value of the plan's type, or none; its own string values (each holding
+// its name), and its own subkeys. Names are ASCII.
+std::string LinkHive(const support::LinkPlan& link, const std::wstring& target) {
   static const char kHex[] = "0123456789abcdef";
-  std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n#link\n\"SymbolicLinkValue\"=hex(";
-  text += std::to_string(type);
-  text += "):";
-  const auto* bytes = reinterpret_cast<const BYTE*>(target.data());
-  for (std::size_t i = 0; i < target.size() * sizeof(wchar_t); ++i) {
-    text += i == 0 ? "" : ",";
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 15];
+  const auto ascii = [](const std::u16string& name) { return std::string(name.begin(), name.end()); };
+  std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n#link\n";
+  if (!link.withoutValue) {
+    text += "\"SymbolicLinkValue\"=hex(" + std::to_string(link.valueType) + "):";
+    const auto* bytes = reinterpret_cast<const BYTE*>(target.data());
+    for (std::size_t i = 0; i < target.size() * sizeof(wchar_t); ++i) {
+      text += i == 0 ? "" : ",";
+      text += kHex[bytes[i] >> 4];
+      text += kHex[bytes[i] & 15];
+    }
+    text += "\n";
   }
-  return text + "\n";
+  for (const std::u16string& name : link.ownValues) {
+    text += "\"" + ascii(name) + "\"=\"" + ascii(name) + "\"\n";
+  }
+  for (const std::u16string& name : link.ownSubkeys) {
+    text += "\n[" + ascii(name) + "] 0\n";
+  }
+  return text;
+}
+
+// Loads the hive file of `text` at `path`, which must be absent.
+void LoadHive(const std::wstring& path, const std::string& text) {
+  // Loading a hive takes both privileges, which the platform grants but
+  // leaves disabled.
+  ASSERT_TRUE(EnablePrivilege(L"SeRestorePrivilege") && EnablePrivilege(L"SeBackupPrivilege")) << "cannot load hives";
+  wchar_t directory[MAX_PATH];
+  wchar_t file[MAX_PATH];
+  ASSERT_TRUE(GetTempPathW(MAX_PATH, directory) != 0 && GetTempFileNameW(directory, L"lnk", 0, file) != 0);
+  HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const bool saved = out != INVALID_HANDLE_VALUE &&
+                     WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                     written == text.size();
+  if (out != INVALID_HANDLE_VALUE) {
+    CloseHandle(out);
+  }
+  // The platform reads the whole file at the load and keeps no hold on it.
+  const LONG status = saved ? RegLoadKeyW(HKEY_CURRENT_USER, path.c_str(), file) : ERROR_WRITE_FAULT;
+  DeleteFileW(file);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot load a link at " << Printable(path);
 }
 
 }  // namespace
@@ -372,25 +405,14 @@ void CreateLink(const std::wstring& path, const std::wstring& target) {
 }
 
 void CreateLinkOfType(const std::wstring& path, const std::wstring& target, DWORD type) {
-  // Loading a hive takes both privileges, which the platform grants but
-  // leaves disabled.
-  ASSERT_TRUE(EnablePrivilege(L"SeRestorePrivilege") && EnablePrivilege(L"SeBackupPrivilege")) << "cannot load hives";
-  wchar_t directory[MAX_PATH];
-  wchar_t file[MAX_PATH];
-  ASSERT_TRUE(GetTempPathW(MAX_PATH, directory) != 0 && GetTempFileNameW(directory, L"lnk", 0, file) != 0);
-  const std::string text = LinkHive(target, type);
-  HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  const bool saved = out != INVALID_HANDLE_VALUE &&
-                     WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                     written == text.size();
-  if (out != INVALID_HANDLE_VALUE) {
-    CloseHandle(out);
-  }
-  // The platform reads the whole file at the load and keeps no hold on it.
-  const LONG status = saved ? RegLoadKeyW(HKEY_CURRENT_USER, path.c_str(), file) : ERROR_WRITE_FAULT;
-  DeleteFileW(file);
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot load a link at " << Printable(path);
+  ASSERT_NO_FATAL_FAILURE(LoadHive(path, LinkHive(support::LinkPlan().OfType(type), target)));
+}
+
+void LoadLink(const support::LinkPlan& link) {
+  const std::wstring path = Wide(link.path);
+  // A hive is loaded below a key that is there.
+  ASSERT_NO_FATAL_FAILURE(CreateKey(path.substr(0, path.rfind(L'\\'))));
+  ASSERT_NO_FATAL_FAILURE(LoadHive(path, LinkHive(link, NativePath(Wide(link.to)))));
 }
 
 std::optional<Key> ReadTree(const std::wstring& path) {
@@ -482,13 +504,10 @@ void BuildTree(const support::TreePlan& plan) {
     ASSERT_NO_FATAL_FAILURE(CreateNamed(wide.substr(0, cut), names));
   }
   for (const support::LinkPlan& link : plan.links) {
-    if (link.valueType == REG_LINK) {
-      ASSERT_NO_FATAL_FAILURE(CreateLink(Wide(link.path), NativePath(Wide(link.to))));
+    if (link.FromHive()) {
+      ASSERT_NO_FATAL_FAILURE(LoadLink(link));
     } else {
-      // A hive is loaded below a key that is there.
-      const std::wstring path = Wide(link.path);
-      ASSERT_NO_FATAL_FAILURE(CreateKey(path.substr(0, path.rfind(L'\\'))));
-      ASSERT_NO_FATAL_FAILURE(CreateLinkOfType(path, NativePath(Wide(link.to)), link.valueType));
+      ASSERT_NO_FATAL_FAILURE(CreateLink(Wide(link.path), NativePath(Wide(link.to))));
     }
   }
   for (const support::ValuePlan& value : plan.values) {

@@ -52,6 +52,12 @@ void CreateLink(const std::wstring& path, const std::wstring& target);
 // platform follows all the same but lets no one set on a link: the link is
 // loaded from a hive file. `path` must be absent.
 void CreateLinkOfType(const std::wstring& path, const std::wstring& target, DWORD type);
+// A link as a hive file holds it and the platform's calls do not make it
+// (see LinkPlan::FromHive): a SymbolicLinkValue of another type than
+// REG_LINK, which the platform follows all the same, or none; values or
+// subkeys of its own. Loaded from a hive file at the link's path, which
+// must be absent, below a key created for it.
+void LoadLink(const support::LinkPlan& link);
 
 // The key at `path` and everything below it, or nothing when it is absent.
 std::optional<Key> ReadTree(const std::wstring& path);
