@@ -44,6 +44,7 @@ struct FILETIME {
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_GEN_FAILURE 31
 #define ERROR_INVALID_PARAMETER 87
+#define ERROR_BAD_PATHNAME 161
 #define ERROR_MORE_DATA 234
 #define ERROR_NO_MORE_ITEMS 259
 #define ERROR_KEY_DELETED 1018
@@ -70,6 +71,8 @@ struct FILETIME {
 #define REG_OPTION_OPEN_LINK 0x00000008
 #define REG_NONE 0
 #define REG_SZ 1
+#define REG_BINARY 3
+#define REG_DWORD 4
 #define REG_LINK 6
 
 // The one root the product names, a fixed handle value as on Windows. The

@@ -2,6 +2,7 @@
 // table, and the registry functions the product calls. Each call is
 // described to the seam's gate where a test program installed one, which may
 // answer it instead of letting it run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -19,6 +20,14 @@ constexpr std::uintptr_t kHandleStep = 4;
 constexpr int kMaxLinkHops = 16;
 const std::u16string kLinkValueName = u"symboliclinkvalue";  // folded
 constexpr ULONG kCustomerBit = 0x20000000;
+
+struct StatusMapping {
+  ULONG status;
+  ULONG code;
+};
+constexpr StatusMapping kStatusMap[] = {
+#include "platform/standin/ntstatus_map.inc"
+};
 
 bool IsPredefined(HKEY hKey) { return RootNode(hKey) != nullptr; }
 
@@ -108,32 +117,53 @@ LONG ThroughGate(const Describer& describe, const Body& body) {
 
 // A link is followed by resolving its target from its own root; chains of
 // links are cut off instead of looping, and tell so, as Wine refuses a
-// looping link as an invalid parameter.
+// looping link as an invalid parameter. As on Wine, a path through a link
+// finds the next key in the link's target, or else among the link's own
+// subkeys (which only a hive file gives it); a link without its value leads
+// nowhere.
 std::shared_ptr<Node> ResolveFrom(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
                                   int hops, bool* looped) {
   std::shared_ptr<Node> node = start;
+  std::shared_ptr<Node> via;  // the link whose target `node` is
   const auto parts = SplitPath(path);
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const auto found = node->children.find(Fold(parts[i]));
-    if (found == node->children.end()) {
+    const std::u16string folded = Fold(parts[i]);
+    std::shared_ptr<Node> child;
+    for (const auto* in : {&node, &via}) {
+      if (!child && *in) {
+        const auto found = (*in)->children.find(folded);
+        if (found != (*in)->children.end()) {
+          child = found->second;
+        }
+      }
+    }
+    if (!child) {
       return nullptr;
     }
-    node = found->second;
+    node = child;
+    via = nullptr;
     const bool last = i + 1 == parts.size();
     if (node->isLink && (!last || followLastLink)) {
-      auto linkRoot = RootNode(node->linkRoot);
       if (hops == kMaxLinkHops) {
         if (looped != nullptr) {
           *looped = true;
         }
         return nullptr;
       }
-      if (!linkRoot) {
+      auto linkRoot = RootNode(node->linkRoot);
+      bool cut = false;
+      auto target =
+          linkRoot && node->hasLinkValue ? ResolveFrom(linkRoot, node->linkPath, true, hops + 1, &cut) : nullptr;
+      if (cut) {
+        if (looped != nullptr) {
+          *looped = true;
+        }
         return nullptr;
       }
-      node = ResolveFrom(linkRoot, node->linkPath, true, hops + 1, looped);
-      if (!node) {
-        return nullptr;
+      via = node;
+      node = target;
+      if (last) {
+        return node;
       }
     }
   }
@@ -180,6 +210,11 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
     if (t.status != ERROR_SUCCESS) {
       return t.status;
     }
+    // As on Wine: a path may hold doubled and trailing separators, but not
+    // start with one.
+    if (!t.sub.empty() && t.sub.front() == u'\\') {
+      return ERROR_BAD_PATHNAME;
+    }
     // Links on the way are followed; the last one only without
     // REG_OPTION_OPEN_LINK. Security is the opened key's own: a link's when
     // opened as a link, its target's otherwise.
@@ -188,7 +223,7 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
     if (!node) {
       return looped ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
     }
-    if ((samDesired & node->denied) != 0) {
+    if (Refuses(GetState(), *node, samDesired)) {
       return ERROR_ACCESS_DENIED;
     }
     Handle handle;
@@ -216,15 +251,17 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DW
         (lpClass != nullptr && lpcchClass == nullptr)) {
       return ERROR_INVALID_PARAMETER;
     }
-    if (h->node->deleted) {
-      return ERROR_KEY_DELETED;
-    }
+    // As on Wine, access is checked before the key's deletion.
     if ((h->access & KEY_ENUMERATE_SUB_KEYS) == 0) {
       return ERROR_ACCESS_DENIED;
     }
-    // A link opened as a link lists its own subkeys, of which it has none.
+    if (h->node->deleted) {
+      return ERROR_KEY_DELETED;
+    }
+    // A link opened as a link lists nothing, even the subkeys of its own
+    // that a hive file may give it.
     const auto& children = h->node->children;
-    if (dwIndex >= children.size()) {
+    if (h->node->isLink || dwIndex >= children.size()) {
       return ERROR_NO_MORE_ITEMS;
     }
     const Node& child = *std::next(children.begin(), dwIndex)->second;
@@ -259,15 +296,15 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* 
     if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) {
       return ERROR_INVALID_PARAMETER;
     }
-    if (h->node->deleted) {
-      return ERROR_KEY_DELETED;
-    }
     if ((h->access & KEY_QUERY_VALUE) == 0) {
       return ERROR_ACCESS_DENIED;
     }
+    if (h->node->deleted) {
+      return ERROR_KEY_DELETED;
+    }
     const std::u16string folded = Fold(lpValueName != nullptr ? lpValueName : u"");
     DWORD type = REG_NONE;
-    if (h->node->isLink && folded == kLinkValueName) {
+    if (h->node->isLink && h->node->hasLinkValue && folded == kLinkValueName) {
       type = h->node->linkValueType;
     } else if (auto found = h->node->valueTypes.find(folded); found != h->node->valueTypes.end()) {
       type = found->second;
@@ -315,41 +352,36 @@ NTSTATUS NtDeleteKey(HANDLE KeyHandle) {
       return STATUS_ACCESS_DENIED;
     }
     // As on Wine: a key already deleted is deleted, and a key with subkeys
-    // is refused as access is.
+    // is refused as access is; a link goes with the subkeys of its own that
+    // a hive file may give it.
     if (h->node->deleted) {
       return STATUS_SUCCESS;
     }
-    if (!h->node->children.empty() || !DeleteNode(h->node)) {
+    if ((!h->node->children.empty() && !h->node->isLink) || !DeleteNode(h->node)) {
       return STATUS_ACCESS_DENIED;
     }
     return STATUS_SUCCESS;
   });
 }
 
-// The statuses the stand-in's delete returns and a few others, as Wine maps
-// them; a status with the customer bit passes through unchanged, and any
-// other gives the platform's "no message".
+// As Wine maps them (measured: measure_ntstatus_map.cpp): a status with the
+// customer bit passes through; 0xDxxxxxxx reads as 0xCxxxxxxx; the
+// facilities that carry a Win32 code give that code; the rest by the
+// measured table, and any other has "no message".
 ULONG RtlNtStatusToDosError(NTSTATUS Status) {
-  if ((static_cast<ULONG>(Status) & kCustomerBit) != 0) {
-    return static_cast<ULONG>(Status);
+  auto status = static_cast<ULONG>(Status);
+  if ((status & kCustomerBit) != 0) {
+    return status;
   }
-  switch (Status) {
-    case STATUS_SUCCESS:
-      return ERROR_SUCCESS;
-    case STATUS_INVALID_HANDLE:
-      return ERROR_INVALID_HANDLE;
-    case STATUS_ACCESS_DENIED:
-    case STATUS_CANNOT_DELETE:
-      return ERROR_ACCESS_DENIED;
-    case STATUS_OBJECT_NAME_NOT_FOUND:
-      return ERROR_FILE_NOT_FOUND;
-    case STATUS_KEY_DELETED:
-      return ERROR_KEY_DELETED;
-    case STATUS_UNSUCCESSFUL:
-      return ERROR_GEN_FAILURE;
-    case STATUS_INVALID_PARAMETER:
-      return ERROR_INVALID_PARAMETER;
-    default:
-      return ERROR_MR_MID_NOT_FOUND;
+  if ((status & 0xF0000000U) == 0xD0000000U) {
+    status &= ~0x10000000U;
   }
+  const ULONG facility = status & 0xFFFF0000U;
+  if (facility == 0x80070000U || facility == 0xC0070000U || facility == 0xC0010000U) {
+    return status & 0xFFFFU;
+  }
+  const auto* found =
+      std::lower_bound(std::begin(kStatusMap), std::end(kStatusMap), status,
+                       [](const StatusMapping& mapping, ULONG wanted) { return mapping.status < wanted; });
+  return found != std::end(kStatusMap) && found->status == status ? found->code : ERROR_MR_MID_NOT_FOUND;
 }

@@ -16,6 +16,8 @@ namespace standin::detail {
 namespace {
 
 constexpr char16_t kSeparator = u'\\';
+constexpr REGSAM kStandardRights = 0x001F0000;      // DELETE up to SYNCHRONIZE
+constexpr REGSAM kWindowsOwnerRights = 0x00060000;  // READ_CONTROL and WRITE_DAC
 constexpr std::size_t kUnits = 0x10000;
 
 // Per code unit: what it folds to, and the upper case of that.
@@ -140,6 +142,17 @@ std::u16string JoinPath(const std::u16string& base, const std::u16string& sub) {
     }
   }
   return joined;
+}
+
+bool Refuses(const State& state, const Node& node, REGSAM rights) {
+  const REGSAM refused = rights & node.denied;
+  if (refused == 0 || !node.userOwned) {
+    return refused != 0;
+  }
+  if (state.windowsOwnerRule) {
+    return (refused & ~kWindowsOwnerRights) != 0;
+  }
+  return (rights & ~kStandardRights) != 0;
 }
 
 // The product and its tests name only this root.

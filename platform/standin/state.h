@@ -58,10 +58,12 @@ struct Node {
   std::map<std::u16string, DWORD> valueTypes;  // folded value name -> type
   bool deleted = false;
   bool isLink = false;
+  bool hasLinkValue = true;  // a link without it (a hive file's) leads nowhere
   DWORD linkValueType = REG_LINK;
   HKEY linkRoot = nullptr;
   std::u16string linkPath;
-  REGSAM denied = 0;  // rights this key's own security refuses everyone
+  REGSAM denied = 0;       // rights this key's own security refuses everyone
+  bool userOwned = false;  // owned by the user, whose implicit rights the owner rule gives
 };
 
 struct Handle {
@@ -77,6 +79,8 @@ struct State {
   std::vector<Handle> handles;
   std::vector<std::size_t> freeHandles;
   std::size_t openHandles = 0;
+  // Which owner rule Refuses applies: Wine's, or the one Windows documents.
+  bool windowsOwnerRule = false;
 };
 
 State& GetState();
@@ -98,11 +102,21 @@ std::u16string JoinPath(const std::u16string& base, const std::u16string& sub);
 // The root's top node; null for any handle that is not a root we keep.
 std::shared_ptr<Node> RootNode(HKEY root);
 
-// Resolves a path below a node. Links met on the way are followed; the last
-// component is followed only when followLastLink is set. Null if absent.
+// Resolves a path below a node. Links met on the way are followed (the next
+// key is the target's, or else the link's own); the last component is
+// followed only when followLastLink is set. Null if absent.
 // `looped` is set where a chain of links was cut off.
 std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
                               bool* looped = nullptr);
+
+// Whether the key's own security refuses an open asking for `rights`.
+// Wine grants a key's owner every standard right (DELETE, READ_CONTROL,
+// WRITE_DAC, WRITE_OWNER, SYNCHRONIZE) whatever the DACL says, but only to
+// an open that asks for nothing else: DELETE alone passes, DELETE|KEY_READ
+// is checked against the DACL as a whole. Windows documents an owner's
+// implicit rights as READ_CONTROL and WRITE_DAC, granted beside what the DACL
+// grants.
+bool Refuses(const State& state, const Node& node, REGSAM rights);
 
 // Unlinks a node from its parent and marks it deleted, so open handles to it
 // see ERROR_KEY_DELETED. False for a root.

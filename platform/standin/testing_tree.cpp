@@ -11,7 +11,7 @@ namespace {
 using detail::GetState;
 using detail::Node;
 
-constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kMaxNameLength = 256;  // as Wine accepts
 
 bool ValidName(const std::u16string& name) { return !name.empty() && name.size() <= kMaxNameLength; }
 
@@ -72,6 +72,7 @@ void ResetTree() {
   s.handles.clear();
   s.freeHandles.clear();
   s.openHandles = 0;
+  s.windowsOwnerRule = false;
 }
 
 std::u16string FoldName(const std::u16string& name) { return detail::Fold(name); }
@@ -116,9 +117,85 @@ bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const st
     return false;
   }
   node->isLink = true;
+  node->hasLinkValue = true;
   node->linkValueType = valueType;
   node->linkRoot = targetRoot;
   node->linkPath = detail::JoinPath(targetPath, u"");
+  return true;
+}
+
+bool CreateLinkWithoutValue(HKEY root, const std::u16string& path) {
+  if (detail::SplitPath(path).empty()) {
+    return false;
+  }
+  auto node = Create(root, path);
+  if (!node || !node->children.empty()) {
+    return false;
+  }
+  node->isLink = true;
+  node->hasLinkValue = false;
+  node->linkRoot = nullptr;
+  node->linkPath.clear();
+  return true;
+}
+
+namespace {
+
+std::shared_ptr<Node> StoredLink(HKEY root, const std::u16string& path) {
+  auto start = detail::RootNode(root);
+  auto node = start ? detail::Resolve(start, path, false) : nullptr;
+  return node && node->isLink ? node : nullptr;
+}
+
+}  // namespace
+
+bool SetLinkOwnValue(HKEY root, const std::u16string& path, const std::u16string& valueName, DWORD type) {
+  auto link = StoredLink(root, path);
+  if (!link) {
+    return false;
+  }
+  link->valueTypes[detail::Fold(valueName)] = type;
+  return true;
+}
+
+bool CreateLinkOwnSubkey(HKEY root, const std::u16string& path, const std::u16string& name) {
+  auto link = StoredLink(root, path);
+  if (!link || !ValidName(name) || name.find(u'\\') != std::u16string::npos) {
+    return false;
+  }
+  Child(link, name);
+  return true;
+}
+
+bool CreateBelowLink(HKEY root, const std::u16string& link, const std::u16string& name) {
+  auto stored = StoredLink(root, link);
+  auto target = stored && stored->hasLinkValue
+                    ? detail::Resolve(detail::RootNode(stored->linkRoot), stored->linkPath, true)
+                    : nullptr;
+  if (!target || !ValidName(name) || name.find(u'\\') != std::u16string::npos) {
+    return false;
+  }
+  Child(target, name);
+  return true;
+}
+
+bool CreateCounted(HKEY root, const std::u16string& parent, const std::u16string& name) {
+  auto start = detail::RootNode(root);
+  auto node = start ? detail::Resolve(start, parent, true) : nullptr;
+  if (!node) {
+    return false;
+  }
+  std::u16string stored = name;
+  if (!stored.empty() && stored.back() == u'\\') {
+    stored.pop_back();
+  }
+  if (stored.empty()) {
+    return true;  // the parent itself
+  }
+  if (stored.find(u'\\') != std::u16string::npos || stored.size() > kMaxNameLength) {
+    return false;
+  }
+  Child(node, stored);
   return true;
 }
 
@@ -133,15 +210,18 @@ bool SetValue(HKEY root, const std::u16string& path, const std::u16string& value
   return true;
 }
 
-bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights) {
+bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights, Owner owner) {
   auto start = detail::RootNode(root);
   auto node = start ? detail::Resolve(start, path, false) : nullptr;
   if (!node || node == start) {
     return false;
   }
   node->denied |= rights;
+  node->userOwned = owner == Owner::kUser;
   return true;
 }
+
+void SetOwnerRule(OwnerRule rule) { GetState().windowsOwnerRule = rule == OwnerRule::kWindows; }
 
 bool RemoveTree(HKEY root, const std::u16string& path) {
   auto start = detail::RootNode(root);

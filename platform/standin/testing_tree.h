@@ -31,7 +31,7 @@ enum class ListingOrder {
 void SetListingOrder(ListingOrder order);
 
 // Creates the key and any missing parents (through links). False for an
-// invalid name. Names may hold any unit but the separator, NUL included, as
+// invalid name: empty, or longer than 256 units (as Wine). Names may hold any unit but the separator, NUL included, as
 // the platform's native interface allows.
 bool CreateKey(HKEY root, const std::u16string& path);
 // Creates a subkey of `parent` (created as above) whose name is taken as it
@@ -44,11 +44,45 @@ bool KeyExists(HKEY root, const std::u16string& path);
 // link value has `valueType`; the platform follows the link whatever it is.
 bool CreateLink(HKEY root, const std::u16string& path, HKEY targetRoot, const std::u16string& targetPath,
                 DWORD valueType = REG_LINK);
-// Makes the key stored at `path` (a link itself, not its target) refuse
-// everyone the `rights`: every open that asks for any of them. A DELETE
-// refused so is a key the user does not own: Wine lets an owner delete its
-// key whatever its security says.
-bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights);
+// Link states a hive file holds and the platform's calls do not make.
+// A link without its SymbolicLinkValue (created if absent, no subkeys): it
+// opens as a link, its value is absent, and following it finds nothing.
+bool CreateLinkWithoutValue(HKEY root, const std::u16string& path);
+// Gives the link stored at `path` a value beside its link value.
+bool SetLinkOwnValue(HKEY root, const std::u16string& path, const std::u16string& valueName, DWORD type);
+// Gives the link stored at `path` a subkey of its own. As on Wine, it is
+// never listed, a path through the link finds it where the target has no key
+// of that name, and it goes with the link.
+bool CreateLinkOwnSubkey(HKEY root, const std::u16string& path, const std::u16string& name);
+
+// What a create below the handle of the link stored at `link`, opened as a
+// link, makes on Wine: the key `name` in the link's target. False where the
+// link leads nowhere.
+bool CreateBelowLink(HKEY root, const std::u16string& link, const std::u16string& name);
+// ntdll's create of the counted name `name` below the key at `parent` (links
+// followed), as Wine answers it: an empty name opens the parent and makes
+// nothing, a trailing separator is dropped, any other separator refuses the
+// create.
+bool CreateCounted(HKEY root, const std::u16string& parent, const std::u16string& name);
+
+// Who owns a key whose security refuses rights: the user, or another user
+// (SYSTEM, say), whose key the user's implicit owner rights never reach.
+enum class Owner { kUser, kOther };
+// Makes the key stored at `path` (a link itself, not its target), owned by
+// `owner`, refuse everyone the `rights`: every open that asks for any of
+// them, but what the owner rule grants the owner.
+bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights, Owner owner = Owner::kOther);
+
+// What a key's owner is granted whatever its DACL says. kWine, as measured on
+// Wine 8: every standard right (DELETE, READ_CONTROL, WRITE_DAC, WRITE_OWNER,
+// SYNCHRONIZE), to an open that asks for no other right; an open for DELETE
+// alone of a user-owned key that refuses DELETE succeeds, one for
+// DELETE|KEY_READ fails. kWindows, as Windows documents it: READ_CONTROL and
+// WRITE_DAC only, beside what the DACL grants, so no implicit DELETE.
+// ResetTree restores kWine.
+enum class OwnerRule { kWine, kWindows };
+void SetOwnerRule(OwnerRule rule);
+
 // Gives the key stored at `path` a value of that type (no data is kept).
 // False for a link, which holds its link value alone.
 bool SetValue(HKEY root, const std::u16string& path, const std::u16string& valueName, DWORD type);

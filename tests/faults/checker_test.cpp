@@ -11,7 +11,7 @@
 
 #include "tests/faults/checks.h"
 #include "tests/faults/report.h"
-#include "tests/faults/tree_plan.h"
+#include "tests/faults/world.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
 #include "tests/support/standin_harness.h"
@@ -63,11 +63,13 @@ const Mutation kMutations[] = {
      }},
     {"a line after the result line", Rule::Lines, [](WalkRun& run, World&) { run.lines.push_back("Trying again.."); }},
     {"a result line that disagrees with the last step", Rule::Lines,
+     [](WalkRun& run, World&) { run.lines.back() = "RegDelnode() returns 1"; }},
+    {"a result that disagrees with the last step", Rule::Result,
      [](WalkRun& run, World&) {
        run.lines.back() = "RegDelnode() returns 1";
        run.result = TRUE;
      }},
-    {"the climb skipped: a parent deleted after its child was refused", Rule::Lines,
+    {"the climb skipped: a parent deleted after its child was refused", Rule::PostOrder,
      [](WalkRun& run, World&) {
        // "b" is the second level to make its final delete.
        auto last = std::find_if(run.trace.rbegin(), run.trace.rend(),
@@ -75,9 +77,9 @@ const Mutation kMutations[] = {
        last->status = ERROR_SUCCESS;
        NthLine(run, support::kFinalFailed, 1) = support::kFinalOk;
      }},
-    {"a status the call did not return", Rule::Lines,
+    {"a line with a status its call did not return", Rule::Lines,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, kTarget)].status = ERROR_FILE_NOT_FOUND; }},
-    {"a key listed although it may be a link", Rule::Lines,
+    {"a key listed although it may be a link", Rule::Calls,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::QueryValue, kTarget)].status = ERROR_SUCCESS; }},
     {"a call below a link", Rule::Outside,
      [](WalkRun&, World& world) {
@@ -88,7 +90,9 @@ const Mutation kMutations[] = {
        world.plan.links.push_back({Under(u"a"), kOutsideTree});
        run.trace[FindCall(run, Op::OpenKey, Under(u"a"))].options = 0;
      }},
-    {"a delete through a handle opened for reading", Rule::Lines,
+    {"an open not as a link", Rule::Calls,
+     [](WalkRun& run, World&) { run.trace[FindCall(run, Op::OpenKey, Under(u"a"))].options = 0; }},
+    {"a delete through a handle opened for reading", Rule::Calls,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, Under(u"a"))].access = KEY_READ; }},
     {"a key outside changed", Rule::Outside,
      [](WalkRun& run, World&) { run.outsideBefore.push_back(u"Software\\Gone"); }},
@@ -99,7 +103,7 @@ const Mutation kMutations[] = {
      }},
     {"a call on a name no enumeration gave", Rule::Naming,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, Under(u"a"))].path = Under(u"ab"); }},
-    {"a call outside the tree", Rule::Naming,
+    {"a call outside the tree", Rule::Outside,
      [](WalkRun& run, World&) { run.trace.back().path = u"Software\\TestDir2"; }},
     {"a parent deleted before its child", Rule::PostOrder,
      [](WalkRun& run, World&) {
@@ -111,6 +115,12 @@ const Mutation kMutations[] = {
     {"a path not restored", Rule::Buffer, [](WalkRun& run, World&) { run.bufferRestored = false; }},
     {"a write past the buffer", Rule::Buffer, [](WalkRun& run, World&) { run.guardIntact = false; }},
     {"a result that the tree belies", Rule::Truth, [](WalkRun& run, World&) { run.result = TRUE; }},
+    {"a result of 0 where another process removed the target before the walk last looked at it", Rule::Truth,
+     [](WalkRun& run, World& world) {
+       world.concurrent = true;
+       world.targetRemovedBefore = run.trace.front().number;
+       standin::RemoveTree(HKEY_CURRENT_USER, kTarget);
+     }},
     {"a walk that did not end", Rule::Terminates, [](WalkRun& run, World&) { run.finished = false; }},
 };
 
@@ -149,6 +159,15 @@ TEST_P(Checker, CatchesTheBrokenRule) {
       std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.rule == GetParam().caught; }))
       << "expected a problem of rule " << RuleName(GetParam().caught) << ", got:\n"
       << ProblemsText(problems);
+}
+
+TEST_F(Checker, AResultOfZeroStandsWhereAnotherProcessRemovedTheTargetOnceTheWalkLastLookedAtIt) {
+  // As before the run's last close: the walk's last delete was refused.
+  world_.concurrent = true;
+  world_.targetRemovedBefore = run_.trace.back().number;
+  ASSERT_EQ(run_.trace.back().op, Op::CloseKey);
+  ASSERT_TRUE(standin::RemoveTree(HKEY_CURRENT_USER, kTarget));
+  EXPECT_TRUE(Check(world_, run_).empty()) << ProblemsText(Check(world_, run_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Mutations, Checker, ::testing::ValuesIn(kMutations),

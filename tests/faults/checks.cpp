@@ -70,14 +70,17 @@ struct Shape {
   }
 };
 
-support::ModelKey ModelOf(const World& world, const Shape& shape, const std::u16string& path) {
+support::ModelKey ModelOf(const std::unordered_map<std::u16string, KeyFacts>& facts, const Shape& shape,
+                          const std::u16string& path) {
   support::ModelKey key;
   key.name = path.substr(path.rfind(kSeparator) + 1);
-  key.linkValue = world.CarriesLinkValue(path);
-  key.refusesReads = world.RefusesReads(path);
-  key.refusesDelete = world.RefusesDelete(path);
+  const auto known = facts.find(path);
+  const KeyFacts fact = known == facts.end() ? KeyFacts() : known->second;
+  key.linkValue = fact.linkValue;
+  key.refusesReads = fact.refusesReads;
+  key.refusesDelete = fact.refusesDelete;
   for (const auto& child : shape.children.at(path)) {
-    key.children.push_back(ModelOf(world, shape, child));
+    key.children.push_back(ModelOf(facts, shape, child));
   }
   return key;
 }
@@ -88,7 +91,7 @@ std::vector<Problem> CheckCalls(const World& world, const WalkRun& run) {
   std::vector<Problem> problems;
   for (const auto& call : run.trace) {
     if (call.root != HKEY_CURRENT_USER || !support::AtOrBelow(call.path, world.target)) {
-      problems.push_back({Rule::Naming, "a call outside the target's tree: " + CallText(call)});
+      problems.push_back({Rule::Outside, "a call outside the target's tree: " + CallText(call)});
     }
     if (ReachesBehindAnyLink(world, call)) {
       problems.push_back({Rule::Outside, "a call that reaches behind a link: " + CallText(call)});
@@ -138,10 +141,15 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
   // The walk believes the registry: an injected answer that the target is
   // absent or gone, at an open or a delete, makes 1 truthful; one that
   // refuses an open of an absent target leaves the walk unable to tell, and
-  // makes 0 truthful.
+  // makes 0 truthful. So does another process that removed the target after
+  // the walk last looked at it.
   bool toldAbsent = false;
   bool openRefused = false;
+  std::uint64_t lastLook = 0;  // the walk's last call that could tell whether the target stands
   for (const auto& call : run.trace) {
+    if (call.path == world.target && call.op != Op::CloseKey) {
+      lastLook = call.number;
+    }
     if (!call.injected || call.path != world.target || (call.op != Op::OpenKey && call.op != Op::DeleteKey)) {
       continue;
     }
@@ -150,10 +158,11 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
     toldAbsent = toldAbsent || absent;
     openRefused = openRefused || (call.op == Op::OpenKey && !absent);
   }
+  const bool removedUnseen = world.targetRemovedBefore > lastLook;
   if (!run.result) {
     problems.push_back({Rule::Truth, "no result"});
   } else if (*run.result != (exists ? FALSE : TRUE) && !(toldAbsent && *run.result == TRUE) &&
-             !(openRefused && *run.result == FALSE)) {
+             !((openRefused || removedUnseen) && *run.result == FALSE)) {
     problems.push_back({Rule::Truth, "result " + std::to_string(*run.result) + " but the target is " +
                                          (exists ? "still there" : "gone")});
   }
@@ -198,7 +207,7 @@ std::vector<Problem> Check(const World& world, const WalkRun& run) {
   if (!run.finished) {
     return {{Rule::Terminates, support::StoppedText(run)}};
   }
-  std::vector<Problem> problems = CheckLines(world, run);
+  std::vector<Problem> problems = CheckTrace(world, run);
   Append(problems, CheckCalls(world, run));
   Append(problems, CheckState(world, run));
   return problems;
@@ -206,7 +215,7 @@ std::vector<Problem> Check(const World& world, const WalkRun& run) {
 
 std::optional<std::vector<std::u16string>> PredictLeft(const World& world, const std::vector<std::u16string>& tree) {
   const support::ModelRun predicted =
-      support::PredictWalk(ModelOf(world, Shape(world.target, tree), world.target), world.target);
+      support::PredictWalk(ModelOf(world.Facts(), Shape(world.target, tree), world.target), world.target);
   if (!predicted.left) {
     return std::nullopt;
   }

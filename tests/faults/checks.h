@@ -9,38 +9,42 @@
 #include <vector>
 
 #include "platform/standin/testing.h"
-#include "tests/faults/tree_plan.h"
+#include "tests/faults/world.h"
 
 namespace faulttest {
 
 // Where a broken rule belongs, so that a test can tell one kind from another.
 enum class Rule {
-  Setup,  // the case did not come about as meant: no rule of the walk is broken
-  Terminates,
-  Exit,
-  Lines,
-  Truth,
-  Outside,
-  PostOrder,
-  Naming,
-  Handles,
-  Buffer,
-  SecondRun,
+  Setup,       // the case did not come about as meant: no rule of the walk is broken
+  Terminates,  // the walk ended within its budget
+  Exit,        // the program's exit code is 0
+  Calls,       // each call is the one the walk makes there: operation, key, options, rights, value, index
+  Lines,       // each line is the one its call's outcome prints, with the status that call returned
+  Result,      // the walk returns what its last step gives
+  Truth,       // the result says whether the target is gone
+  Outside,     // no call names a key outside the target, or reaches behind a link; the keys outside stay
+  PostOrder,   // no key goes before what is below it
+  Naming,      // each call names the target or a key a listing gave
+  Handles,     // no handle is left open
+  Buffer,      // the path is restored, and nothing is written past its buffer
+  SecondRun,   // a fault-free run after leaves what the rules predict
 };
 
 struct Problem {
-  Rule rule = Rule::Lines;
+  Rule rule = Rule::Setup;
   std::string what;
 };
 
-// The lines against the calls: the walker reads the trace as the walk's
-// levels, each call the one the walk makes there, each line the one its
-// call's outcome prints, each number the status that call returned, the
-// result line last.
-std::vector<Problem> CheckLines(const World& world, const WalkRun& run);
+// The run read by the walker: the trace as the walk's levels, each call the
+// one the walk makes there (Calls), each line the one its call's outcome
+// prints with the status that call returned, the result line last (Lines),
+// the result the one its last step gives (Result), and no level deleted
+// while a subkey of it stayed (PostOrder).
+std::vector<Problem> CheckTrace(const World& world, const WalkRun& run);
 
-// The calls alone: each names the target or a key an enumeration returned,
-// none reaches behind a link, keys go after everything below them.
+// The calls alone: each names the target or a key an enumeration returned
+// (Naming), none names a key outside the target or reaches behind a link
+// (Outside), keys go after everything below them (PostOrder).
 std::vector<Problem> CheckCalls(const World& world, const WalkRun& run);
 
 // The tree and the process after the run: the result tells the truth, the

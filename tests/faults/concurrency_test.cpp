@@ -3,13 +3,15 @@
 // back a key just deleted, or turns a key into a link. The walk must end,
 // keep its rules, and its result must tell what is left; it must never
 // reach behind a link, except where a key above the one a call names became
-// one, since every call names its key by path from the root.
+// one, since every call names its key by path from the root. Each runs
+// under every answer the stand-in gives where the platform leaves it open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/faults/checks.h"
@@ -24,12 +26,19 @@ namespace {
 using standin::Call;
 using support::When;
 
-const TreePlan kTree = TreePlan().Keys({Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h")});
+// Two keys the user owns refuse DELETE, one with a subkey and a leaf: the
+// walk deletes them by path under Wine's owner rule, and cannot under
+// Windows', where in every order three keys go before one refuses. "_i"
+// comes before its sibling "h" in Wine's order only.
+const TreePlan kTree =
+    TreePlan()
+        .Keys({Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h"), Under(u"g\\_i")})
+        .OwnedUndeletable({Under(u"b\\d"), Under(u"f")});
 
 // Outside, the names found below the tree's inner keys: a path that runs
 // through a link to it names keys that are there.
 const std::u16string kMirror = u"Software\\Mirror";
-const std::u16string kMirrorKeys[] = {kMirror + u"\\c", kMirror + u"\\d\\e", kMirror + u"\\h"};
+const std::u16string kMirrorKeys[] = {kMirror + u"\\c", kMirror + u"\\d\\e", kMirror + u"\\h", kMirror + u"\\_i"};
 
 // What the other process does when the walk reaches call `k`; false where
 // it finds nothing to do there. It tells the world of a key it turned into
@@ -64,39 +73,53 @@ std::u16string ParentBelowTarget(const Call& call) {
   return support::Below(parent, kTarget) ? parent : std::u16string();
 }
 
-bool ReplaceByLink(const LinkPlan& link) {
-  return standin::RemoveTree(HKEY_CURRENT_USER, link.path) &&
-         standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to);
+// The world forgets what it knew of a key that went, and of the keys below
+// it: a key made at its path is a new one. True, to chain.
+bool Removed(const std::u16string& path, World& world) {
+  world.Removed(path);
+  return true;
+}
+
+bool Remove(const std::u16string& path, World& world) {
+  return standin::RemoveTree(HKEY_CURRENT_USER, path) && Removed(path, world);
+}
+
+bool ReplaceByLink(const LinkPlan& link, World& world) {
+  return Remove(link.path, world) && standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to);
 }
 
 const Actor kActors[] = {
     {"removes the key the call names", When::kBeforeTheCall,
-     [](const Call& call, World&) {
-       return call.path != kTarget && standin::RemoveTree(HKEY_CURRENT_USER, call.path);
-     }},
+     [](const Call& call, World& world) { return call.path != kTarget && Remove(call.path, world); }},
     {"adds keys under the key the call names", When::kBeforeTheCall,
      [](const Call& call, World&) {
        return standin::KeyExists(HKEY_CURRENT_USER, call.path) &&
               standin::CreateKey(HKEY_CURRENT_USER, call.path + u"\\late\\later");
      }},
     {"puts back the key just deleted", When::kAfterIt,
-     [](const Call& call, World&) {
-       return DeletedBelowTarget(call) && standin::CreateKey(HKEY_CURRENT_USER, call.path);
+     [](const Call& call, World& world) {
+       return DeletedBelowTarget(call) && Removed(call.path, world) && standin::CreateKey(HKEY_CURRENT_USER, call.path);
      }},
     {"puts back the key just deleted, in other case", When::kAfterIt,
-     [](const Call& call, World&) {
+     [](const Call& call, World& world) {
        const std::size_t cut = call.path.rfind(u'\\');
-       return DeletedBelowTarget(call) &&
+       return DeletedBelowTarget(call) && Removed(call.path, world) &&
               standin::CreateKey(HKEY_CURRENT_USER,
                                  call.path.substr(0, cut + 1) + FlippedCase(call.path.substr(cut + 1)));
      }},
     {"removes the whole target", When::kBeforeTheCall,
-     [](const Call&, World&) { return standin::RemoveTree(HKEY_CURRENT_USER, kTarget); }},
+     [](const Call& call, World& world) {
+       if (!Remove(kTarget, world)) {
+         return false;
+       }
+       world.targetRemovedBefore = call.number;
+       return true;
+     }},
     // Opened and deleted as itself, the new link leads nowhere the walk goes.
     {"turns the key the call names into a link", When::kBeforeTheCall,
      [](const Call& call, World& world) {
        const LinkPlan link{call.path, kOutsideTree};
-       if (call.path == kTarget || !ReplaceByLink(link)) {
+       if (call.path == kTarget || !ReplaceByLink(link, world)) {
          return false;
        }
        world.madeLinks.push_back(MadeAtCalledKey(link, call.number));
@@ -107,7 +130,7 @@ const Actor kActors[] = {
     {"turns the key above the one the call names into a link", When::kBeforeTheCall,
      [](const Call& call, World& world) {
        const LinkPlan link{ParentBelowTarget(call), kMirror};
-       if (link.path.empty() || !ReplaceByLink(link)) {
+       if (link.path.empty() || !ReplaceByLink(link, world)) {
          return false;
        }
        world.madeLinks.push_back(MadeAboveCalledKey(link, call.number));
@@ -122,8 +145,8 @@ struct ActorRun {
   bool acted = false;
 };
 
-bool BuildWithMirror(World& world) {
-  if (!Build(kTree, world)) {
+bool BuildWithMirror(World& world, const Answers& answers) {
+  if (!Build(kTree, world, answers)) {
     return false;
   }
   for (const auto& path : kMirrorKeys) {
@@ -135,10 +158,10 @@ bool BuildWithMirror(World& world) {
 }
 
 // One walk with the actor at call k, checked, then a fault-free run.
-ActorRun RunWithActor(const Actor& actor, std::uint64_t k, Entry entry) {
+ActorRun RunWithActor(const Actor& actor, const Answers& answers, std::uint64_t k, Entry entry) {
   ActorRun out;
   World world;
-  if (!BuildWithMirror(world)) {
+  if (!BuildWithMirror(world, answers)) {
     out.problems.push_back({Rule::Setup, "the stand-in refused to build the tree"});
     return out;
   }
@@ -161,43 +184,55 @@ ActorRun RunWithActor(const Actor& actor, std::uint64_t k, Entry entry) {
       world.plan.links.push_back(made.link);
     }
     world.madeLinks.clear();
+    world.targetRemovedBefore = 0;
     auto second = CheckSecondRun(world, entry);
     out.problems.insert(out.problems.end(), second.begin(), second.end());
   }
   return out;
 }
 
-std::uint64_t CleanCalls() {
+std::uint64_t CleanCalls(const Answers& answers) {
   World world;
-  EXPECT_TRUE(BuildWithMirror(world));
+  EXPECT_TRUE(BuildWithMirror(world, answers));
   const WalkRun run = support::RunWalk(Entry::Worker, world.target.c_str(), support::BudgetForRegistry());
   EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   return run.trace.size();
 }
 
-class OtherProcess : public ::testing::TestWithParam<Actor> {
+class OtherProcess : public ::testing::TestWithParam<std::tuple<Actor, Answers>> {
  protected:
   void TearDown() override { standin::Reset(); }
 };
 
 TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
-  const std::uint64_t calls = CleanCalls();
+  const auto& [actor, answers] = GetParam();
+  const std::uint64_t calls = CleanCalls(answers);
   ASSERT_GT(calls, 0U);
   FailureLog log;
   std::size_t acted = 0;
   for (std::uint64_t k = 1; k <= calls; ++k) {
     for (const Entry entry : {Entry::Program, Entry::Worker}) {
-      ActorRun out = RunWithActor(GetParam(), k, entry);
+      // Under answers other than Wine's, the two entries take turns.
+      if (!answers.Wines() && (entry == Entry::Program) != (k % 2 == 0)) {
+        continue;
+      }
+      ActorRun out = RunWithActor(actor, answers, k, entry);
       acted += out.acted ? 1U : 0U;
-      log.Add(std::string(GetParam().name) + " at call " + std::to_string(k) + ", " + EntryName(entry), out.problems);
+      log.Add(std::string(actor.name) + " at call " + std::to_string(k) + " under " + AnswersName(answers) + ", " +
+                  EntryName(entry),
+              out.problems);
     }
   }
-  // Both entries, at most once per call; and at enough calls to matter.
-  EXPECT_GE(acted, 8U);
+  // At most once per call, with both entries under Wine's answers and with
+  // one under the others; and at enough calls to matter.
+  EXPECT_GE(acted, answers.Wines() ? 8U : 3U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Actors, OtherProcess, ::testing::ValuesIn(kActors),
-                         [](const ::testing::TestParamInfo<Actor>& actor) { return TestName(actor.param.name); });
+INSTANTIATE_TEST_SUITE_P(Actors, OtherProcess,
+                         ::testing::Combine(::testing::ValuesIn(kActors), ::testing::ValuesIn(EveryAnswers())),
+                         [](const ::testing::TestParamInfo<std::tuple<Actor, Answers>>& param) {
+                           return TestName(std::get<0>(param.param).name) + "_" + AnswersName(std::get<1>(param.param));
+                         });
 
 TEST(OtherProcessKeepsAdding, EachAddedKeyIsDeletedInTurn) {
   // Forty times, a new key appears beside the one just deleted; index 0 at
@@ -221,29 +256,18 @@ TEST(OtherProcessKeepsAdding, EachAddedKeyIsDeletedInTurn) {
   standin::Reset();
 }
 
-TEST(OtherProcessRemovesTheTarget, TargetRemovedMidWalkIsReportedGone) {
-  const Actor& removeTarget = kActors[4];
-  const std::uint64_t calls = CleanCalls();
-  for (std::uint64_t k = 1; k <= calls; ++k) {
-    SCOPED_TRACE("removed before call " + std::to_string(k));
-    const ActorRun out = RunWithActor(removeTarget, k, Entry::Program);
-    EXPECT_TRUE(out.problems.empty()) << ProblemsText(out.problems);
-  }
-  standin::Reset();
-}
-
 TEST(OtherProcessMakesALinkOnThePath, CallsBelowItReachWhatItPointsAt) {
   // The gap that naming every key by path leaves: once "b" is a link, the
   // path of its subkey "c" leads to the mirror's "c", which the walk then
   // deletes. Only such a run is excused a change outside.
   World world;
-  ASSERT_TRUE(BuildWithMirror(world));
+  ASSERT_TRUE(BuildWithMirror(world, Answers()));
   world.concurrent = true;
   const std::u16string mirrored = kMirror + u"\\c";
   const LinkPlan link{Under(u"b"), kMirror};
   const WalkRun run =
       support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry(), [&](const Call& call) {
-        if (world.madeLinks.empty() && call.path == Under(u"b\\c") && ReplaceByLink(link)) {
+        if (world.madeLinks.empty() && call.path == Under(u"b\\c") && ReplaceByLink(link, world)) {
           world.madeLinks.push_back(MadeAboveCalledKey(link, call.number));
         }
       });

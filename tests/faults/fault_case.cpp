@@ -40,10 +40,11 @@ std::vector<Problem> CheckSecondRun(const World& world, Entry entry) {
   return problems;
 }
 
-CaseResult RunCase(const TreePlan& plan, const std::vector<standin::Fault>& faults, Entry entry) {
+CaseResult RunCase(const TreePlan& plan, const std::vector<standin::Fault>& faults, Entry entry,
+                   const Answers& answers) {
   CaseResult out;
   World world;
-  if (!Build(plan, world)) {
+  if (!Build(plan, world, answers)) {
     out.problems.push_back({Rule::Setup, "the stand-in refused to build the tree"});
     return out;
   }

@@ -7,7 +7,7 @@
 
 #include "platform/standin/testing.h"
 #include "tests/faults/checks.h"
-#include "tests/faults/tree_plan.h"
+#include "tests/faults/world.h"
 
 namespace faulttest {
 
@@ -16,9 +16,10 @@ struct CaseResult {
   WalkRun run;
 };
 
-// Builds the tree, adds the faults, runs, checks, and then checks a second,
-// fault-free run.
-CaseResult RunCase(const TreePlan& plan, const std::vector<standin::Fault>& faults, Entry entry);
+// Builds the tree under the stand-in's `answers`, adds the faults, runs,
+// checks, and then checks a second, fault-free run.
+CaseResult RunCase(const TreePlan& plan, const std::vector<standin::Fault>& faults, Entry entry,
+                   const Answers& answers = Answers());
 
 // Runs a fault-free walk on whatever is left and checks it with Check, and
 // that it leaves exactly what the walker predicts and says so.

@@ -1,7 +1,10 @@
 // Seeded random trees (up to a few thousand keys, names of every kind,
-// paths past the buffer, links) under seeded random fault schedules, each
-// run checked against the walk's rules. REGDEL_FAULT_SEED and
-// REGDEL_FAULT_CASES pick the cases; a failure names its seed.
+// paths past the buffer, links, keys refusing the walk, some owned by the
+// user) under seeded random fault schedules, each run checked against the
+// walk's rules, under each of the stand-in's answers where the platform
+// leaves them open: Wine's with the full number of cases, the others with
+// fewer. REGDEL_FAULT_SEED and REGDEL_FAULT_CASES pick the cases; a failure
+// names its seed and its test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +37,8 @@ constexpr std::uint64_t kDefaultCases = 160;
 #else
 constexpr std::uint64_t kDefaultCases = 160;
 #endif
+// Under answers other than Wine's, the first of the same seeds.
+constexpr std::uint64_t kOtherAnswersCases = kDefaultCases / 5;
 constexpr std::uint64_t kCoverageCases = 50;
 constexpr std::size_t kMaxName = 255;
 constexpr std::size_t kDeepestPath = 800;
@@ -186,6 +191,9 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
       out.plan.unreadable.push_back(nodes[i].path);
     } else if (rng.Percent(1)) {
       out.plan.undeletable.push_back(nodes[i].path);
+    } else if (rng.Percent(2)) {
+      // The owner rule decides whether the walk may delete it.
+      out.plan.ownedUndeletable.push_back(nodes[i].path);
     }
   }
 }
@@ -236,9 +244,15 @@ std::string CaseText(std::uint64_t seed, const GeneratedCase& c) {
   return text;
 }
 
-TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
+class RandomFaults : public ::testing::TestWithParam<Answers> {};
+
+TEST_P(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
+  const Answers& answers = GetParam();
   const std::uint64_t first = FromEnvironment("REGDEL_FAULT_SEED", kDefaultSeed);
-  const std::uint64_t cases = FromEnvironment("REGDEL_FAULT_CASES", kDefaultCases);
+  const std::uint64_t cases =
+      FromEnvironment("REGDEL_FAULT_CASES", answers.Wines() ? kDefaultCases : kOtherAnswersCases);
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                           std::string(".") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   FailureLog log;
   std::size_t pastBuffer = 0;
   std::size_t withLinks = 0;
@@ -246,12 +260,15 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
   std::size_t outsideBmp = 0;
   std::size_t nulInName = 0;
   std::size_t refusingLinks = 0;
+  std::size_t ownedRefusing = 0;
   for (std::uint64_t seed = first; seed < first + cases; ++seed) {
-    SCOPED_TRACE("replay with REGDEL_FAULT_SEED=" + std::to_string(seed) + " REGDEL_FAULT_CASES=1");
     const GeneratedCase c = Generate(seed);
     const Entry entry = seed % 2 == 0 ? Entry::Program : Entry::Worker;
-    const CaseResult result = RunCase(c.plan, c.faults, entry);
-    log.Add(CaseText(seed, c) + ", " + EntryName(entry), result.problems);
+    const CaseResult result = RunCase(c.plan, c.faults, entry, answers);
+    log.Add(CaseText(seed, c) + ", " + EntryName(entry) + ", under " + AnswersName(answers) +
+                "; replay with REGDEL_FAULT_SEED=" + std::to_string(seed) +
+                " REGDEL_FAULT_CASES=1 ctest --preset native -R '" + test + "'",
+            result.problems);
     pastBuffer += c.longestPath >= support::kPathCch ? 1U : 0U;
     withLinks += c.plan.links.empty() ? 0U : 1U;
     fullNames += c.longestName == kMaxName ? 1U : 0U;
@@ -261,6 +278,7 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
         std::any_of(c.plan.links.begin(), c.plan.links.end(), [](const LinkPlan& link) { return link.refuses != 0; })
             ? 1U
             : 0U;
+    ownedRefusing += c.plan.ownedUndeletable.empty() ? 0U : 1U;
   }
   standin::Reset();
   // The default cases must cover what they are meant to.
@@ -271,8 +289,12 @@ TEST(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
     EXPECT_GT(outsideBmp, cases / 10) << "too few names outside the BMP";
     EXPECT_GT(nulInName, cases / 20) << "too few names holding NUL";
     EXPECT_GT(refusingLinks, cases / 20) << "too few links refusing access";
+    EXPECT_GT(ownedRefusing, cases / 5) << "too few trees with user-owned keys refusing DELETE";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, RandomFaults, ::testing::ValuesIn(EveryAnswers()),
+                         [](const ::testing::TestParamInfo<Answers>& answers) { return AnswersName(answers.param); });
 
 }  // namespace
 }  // namespace faulttest

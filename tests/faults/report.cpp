@@ -23,8 +23,12 @@ const char* RuleName(Rule rule) {
       return "terminates";
     case Rule::Exit:
       return "exit code";
+    case Rule::Calls:
+      return "calls";
     case Rule::Lines:
       return "lines";
+    case Rule::Result:
+      return "result";
     case Rule::Truth:
       return "truth";
     case Rule::Outside:
@@ -59,8 +63,10 @@ std::string FaultText(const standin::Fault& fault) {
   if (fault.access) {
     text += " with access " + std::to_string(*fault.access);
   }
-  text += std::string(fault.once ? " once at call " : " from call ") + std::to_string(fault.fromCall) + " returns " +
-          std::to_string(fault.status);
+  // A fault fires at matching calls only: a once fault at the first of them
+  // from its call number on, which need not be that very call.
+  text += std::string(fault.once ? " at the first match from call " : " at every match from call ") +
+          std::to_string(fault.fromCall) + (fault.once ? "" : " on") + " returns " + std::to_string(fault.status);
   return text;
 }
 

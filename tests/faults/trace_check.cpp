@@ -1,7 +1,8 @@
 // Reads a run's trace through the shared walker: each step the walker takes
 // must be the next recorded call, made as that step makes it, and its
-// recorded status is the answer. The lines the walker then prints must be
-// the run's, and the result its last step gives must be the run's.
+// recorded status is the answer (Calls). The lines the walker then prints
+// must be the run's (Lines), and the result its last step gives must be the
+// run's (Result).
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -107,13 +108,13 @@ class TraceSource {
   // failure climbs.
   void Ended(const std::u16string& path, const support::LevelEnd& end) {
     if (end.childStayed && end.finalStatus == ERROR_SUCCESS && !world_.concurrent) {
-      Fail("level " + Utf8(path) + " was deleted although a subkey of it stayed");
+      Fail(Rule::PostOrder, "level " + Utf8(path) + " was deleted although a subkey of it stayed");
     }
   }
 
   std::size_t Consumed() const { return call_; }
 
-  void Fail(std::string what) { problems_.push_back(Problem{Rule::Lines, std::move(what)}); }
+  void Fail(Rule rule, std::string what) { problems_.push_back(Problem{rule, std::move(what)}); }
 
  private:
   const World& world_;
@@ -140,7 +141,7 @@ std::string FirstDifference(const std::vector<std::string>& lines, const std::ve
 
 }  // namespace
 
-std::vector<Problem> CheckLines(const World& world, const WalkRun& run) {
+std::vector<Problem> CheckTrace(const World& world, const WalkRun& run) {
   std::vector<Problem> problems;
   TraceSource source(world, run, problems);
   support::Walker<TraceSource> walker(source);
@@ -150,13 +151,13 @@ std::vector<Problem> CheckLines(const World& world, const WalkRun& run) {
   } catch (const Diverged& diverged) {
     // The call that left the rules is the problem; the lines up to it must
     // still be the walk's.
-    source.Fail(diverged.what);
+    source.Fail(Rule::Calls, diverged.what);
     std::vector<std::string> expected = walker.Lines();
     expected.resize(std::min(expected.size(), run.lines.size()));
     const std::vector<std::string> before(run.lines.begin(),
                                           run.lines.begin() + static_cast<std::ptrdiff_t>(expected.size()));
     if (const std::string difference = FirstDifference(before, expected); !difference.empty()) {
-      source.Fail(difference);
+      source.Fail(Rule::Lines, difference);
     }
     return problems;
   }
@@ -165,14 +166,15 @@ std::vector<Problem> CheckLines(const World& world, const WalkRun& run) {
     expected.push_back(support::ResultLine(deleted ? 1 : 0));
   }
   if (const std::string difference = FirstDifference(run.lines, expected); !difference.empty()) {
-    source.Fail(difference);
+    source.Fail(Rule::Lines, difference);
   }
   if (source.Consumed() != run.trace.size()) {
-    source.Fail("calls after the walk ended: " + CallText(run.trace[source.Consumed()]));
+    source.Fail(Rule::Calls, "calls after the walk ended: " + CallText(run.trace[source.Consumed()]));
   }
   if (!run.result || *run.result != (deleted ? TRUE : FALSE)) {
-    source.Fail("the walk returned " + (run.result ? std::to_string(*run.result) : std::string("nothing")) +
-                " where its last step makes it " + (deleted ? "1" : "0"));
+    source.Fail(Rule::Result, "the walk returned " +
+                                  (run.result ? std::to_string(*run.result) : std::string("nothing")) +
+                                  " where its last step makes it " + (deleted ? "1" : "0"));
   }
   return problems;
 }

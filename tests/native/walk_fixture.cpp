@@ -27,6 +27,28 @@ bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16
   return call.op == op && (call.access & access) == access && standin::FoldName(call.path) == standin::FoldName(path);
 }
 
+WalkCase FromShared(const support::WalkCase& shared) {
+  WalkCase row;
+  row.name = shared.name;
+  row.lines = shared.lines;
+  row.end = shared.end;
+  row.tree = shared.tree;
+  if (!shared.path.empty()) {
+    row.path = shared.path;
+    row.entry = support::Entry::RegDelnode;
+  }
+  return row;
+}
+
+std::vector<WalkCase> FromShared(const std::vector<support::WalkCase>& shared) {
+  std::vector<WalkCase> rows;
+  rows.reserve(shared.size());
+  for (const auto& row : shared) {
+    rows.push_back(FromShared(row));
+  }
+  return rows;
+}
+
 void PrintTo(const WalkCase& row, std::ostream* out) { *out << row.name; }
 
 std::string WalkCaseName(const ::testing::TestParamInfo<WalkCase>& row) { return row.param.name; }
@@ -37,8 +59,7 @@ void WalkTest::TearDown() { standin::Reset(); }
 
 void WalkTest::Build(const Paths& paths) {
   ASSERT_NO_FATAL_FAILURE(Keys(paths));
-  ASSERT_NO_FATAL_FAILURE(Keys(kSentinels));
-  ASSERT_NO_FATAL_FAILURE(Keys(support::kOutsideKeys));
+  ASSERT_TRUE(support::BuildOnStandin(support::AroundTheTarget(support::TreePlan())));
 }
 
 support::WalkRun WalkTest::Run(support::Entry entry, const WCHAR* path, std::size_t openHandles) {
@@ -73,8 +94,11 @@ void WalkTest::ExpectEnding(const support::WalkRun& run, const Ending& end) {
   }
 }
 
-void WalkTest::ExpectOnlyListedKeysNamed(const support::WalkRun& run) {
-  const auto unlisted = support::CallsOnUnlistedKeys(support::kTarget, run.trace);
+void WalkTest::ExpectOnlyListedKeysNamed(const support::WalkRun& run, const std::u16string& start) {
+  const std::size_t first = start.find_first_not_of(u'\\');
+  const std::size_t last = start.find_last_not_of(u'\\');
+  const std::u16string recorded = first == std::u16string::npos ? u"" : start.substr(first, last - first + 1);
+  const auto unlisted = support::CallsOnUnlistedKeys(recorded, run.trace);
   std::string text;
   for (std::size_t i = 0; i < unlisted.size() && i < kShownCalls; ++i) {
     text += "\n  " + support::CallText(unlisted[i]);

@@ -2,7 +2,8 @@
 // beside the sentinels and the keys outside, runs the walk through the
 // suites' one runner within a budget sized to the registry, and fails a test
 // with the calls and lines of a walk that did not end. Also the one case
-// type of the walk's tables (walk_test.cpp and crafted_tree_test.cpp), whose
+// type of the walk's tables, the shared ones (tests/support/walk_cases.h)
+// and the stand-in's own (walk_test.cpp and crafted_tree_test.cpp), whose
 // one test body is in walk_test.cpp. What other suites share is in
 // tests/support.
 #pragma once
@@ -21,6 +22,8 @@
 #include "platform/standin/testing.h"
 #include "tests/support/console.h"
 #include "tests/support/standin_harness.h"
+#include "tests/support/tree_plan.h"
+#include "tests/support/walk_cases.h"
 
 namespace walktest {
 
@@ -28,8 +31,10 @@ namespace walktest {
 using standin::Fault;
 using standin::Op;
 using support::Append;
+using support::Ending;
 using support::Entered;
 using support::FirstRefused;
+using support::Gone;
 using support::Joined;
 using support::kClosed;
 using support::kCloseFailed;
@@ -46,11 +51,12 @@ using support::kSentinels;
 using support::kTarget;
 using support::kTrying;
 using support::OpenError;
+using support::Stays;
 using support::Under;
 using support::Utf8;
 
-using Lines = std::vector<std::string>;
-using Paths = std::vector<std::u16string>;
+using support::Lines;
+using support::Paths;
 
 // Creates each path (relative to HKEY_CURRENT_USER) with its parents.
 void Keys(const Paths& paths);
@@ -66,17 +72,6 @@ void Deny(const std::u16string& path, REGSAM rights);
 // test picks a call by what it needs, without restating which handle the
 // walk makes it on.
 bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16string& path);
-
-// How a walk of the target ends: its result, and what is left below the
-// target as ListTree gives it, nothing where the target itself is gone.
-struct Ending {
-  BOOL result = FALSE;
-  std::optional<Paths> left;
-};
-// The target is gone, and the result says so.
-inline Ending Gone() { return {TRUE, std::nullopt}; }
-// The target stays with `below` below it, and the result says so.
-inline Ending Stays(Paths below) { return {FALSE, std::move(below)}; }
 
 // A change to the registry while the walk runs, as another process or a
 // platform that starts failing makes it: made once, just before or just
@@ -96,12 +91,17 @@ inline Change AfterCall(std::function<bool(const standin::Call&)> at, std::funct
 // A row of the walk's tables: a tree, the exact lines of the walk on it, and
 // how it ends.
 struct WalkCase {
-  const char* name;
-  std::function<void()> build;  // keys, links and faults, beside the sentinels and the keys outside
+  const char* name = "";
+  // What no plan says, after the plan is built: faults, names no hive holds.
+  std::function<void()> build;
   Lines lines;
   Ending end;
   Change change{};                         // made while the walk runs
   std::u16string path = support::kTarget;  // where the walk starts
+  support::TreePlan tree{};                // built beside the sentinels and the keys outside
+  // The worker, DeleteKeyAndSubkeys; or RegDelnode, for a shared case that
+  // gives a path of its own.
+  support::Entry entry = support::Entry::Worker;
 
   WalkCase Changing(Change made) const {
     WalkCase row = *this;
@@ -114,6 +114,10 @@ struct WalkCase {
     return row;
   }
 };
+
+// A shared case as a row of the stand-in's tables.
+WalkCase FromShared(const support::WalkCase& shared);
+std::vector<WalkCase> FromShared(const std::vector<support::WalkCase>& shared);
 
 void PrintTo(const WalkCase& row, std::ostream* out);
 std::string WalkCaseName(const ::testing::TestParamInfo<WalkCase>& row);
@@ -145,8 +149,9 @@ class WalkTest : public ::testing::Test {
   static Paths Left() { return standin::ListTree(HKEY_CURRENT_USER, support::kTarget); }
   // The run's result, and whether the target and what is below it stay.
   static void ExpectEnding(const support::WalkRun& run, const Ending& end);
-  // Every call of the run named the target or a key an enumeration listed.
-  static void ExpectOnlyListedKeysNamed(const support::WalkRun& run);
+  // Every call of the run named the key at `start` (as the stand-in records
+  // a path: without separators at its ends) or a key an enumeration listed.
+  static void ExpectOnlyListedKeysNamed(const support::WalkRun& run, const std::u16string& start = support::kTarget);
 
  private:
   standin::CallHook before_;

@@ -1,9 +1,10 @@
 // The walk on stand-in trees: exact lines, result, what is left, handles,
-// and the shared path buffer, for the shapes and failures the walk must
-// handle. Trees and fixed faults, and changes to the tree while the walk
-// runs, are rows of tables, whose one test body, here, also runs the table
-// of crafted trees (crafted_tree_test.cpp); the tests that look at the
-// walk's calls or its handles follow.
+// and the shared path buffer. The one test body of the walk's tables runs
+// the cases both registries build (tests/support/walk_cases.h) and the
+// stand-in's own: injected faults, the worker's own buffer, changes to the
+// tree while the walk runs, made with hooks on its calls, and the names no
+// hive holds (crafted_tree_test.cpp). The tests that look at the walk's
+// calls or its handles follow.
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,30 +19,12 @@
 namespace walktest {
 namespace {
 
-// Lines of a chain of single-character keys below the target, `levels` deep,
-// all deletable.
-Lines ChainLines(int levels) {
-  Lines lines;
-  for (int i = 0; i < levels; ++i) {
-    Append(lines, Entered());
-  }
-  lines.push_back(kFirstDeleted);
-  for (int i = 0; i < levels; ++i) {
-    Append(lines, {kClosed, kFinalOk});
-  }
-  return lines;
-}
-
 std::u16string Chain(int levels) { return support::Chain<std::u16string>(levels); }
 
 // Levels 0 to 250 below the target can enter a one-character child, so a
 // chain 251 deep is deleted whole and one 252 deep is not.
 using support::kDeepestChain;
 static_assert(kDeepestChain == 251);
-
-// 16 + 1 + 255 + 1 + 246 = 519 characters: the separator and its terminator
-// do not both fit behind it.
-const std::u16string kNoRoomForSeparator = Under(std::u16string(255, u'n') + u"\\" + std::u16string(246, u'm'));
 
 // A fault on the calls that delete (an open for DELETE, a delete, the close
 // of a handle that can delete) or on those that list (an open for reading, a
@@ -59,29 +42,8 @@ Fault LevelOpenRefused(const std::u16string& path) {
   return Fault::On(Op::OpenKey).At(path).WithAccess(DELETE | KEY_READ).Returning(ERROR_ACCESS_DENIED);
 }
 
-const WalkCase kShapes[] = {
-    {"AbsentTargetCountsAsDeleted", [] {}, {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound}, Gone()},
-    {"LeafIsDeletedAtTheFirstAttempt", [] { Keys({kTarget}); }, {kFirstDeleted}, Gone()},
-    {"TwoLeaves",
-     [] {
-       Keys({Under(u"one"), Under(u"two")});
-     },
-     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()},
-    // Listed case-insensitively: a (x, y (z)), B.
-    {"NestedTreeOfMixedDepthGoesDepthFirst",
-     [] {
-       Keys({Under(u"a\\x"), Under(u"a\\y\\z"), Under(u"B")});
-     },
-     Joined({Entered(),              // TestDir
-             Entered(),              // a
-             {kFirstDeleted},        // x
-             Entered(),              // y
-             {kFirstDeleted},        // z
-             {kClosed, kFinalOk},    // y
-             {kClosed, kFinalOk},    // a
-             {kFirstDeleted},        // B
-             {kClosed, kFinalOk}}),  // TestDir
-     Gone()},
+// Faults injected into the stand-in's answers.
+const WalkCase kInjectedFaults[] = {
     // The delete's own open succeeds; the platform refuses the delete of a
     // key with subkeys, then the open to list them.
     {"TargetThatCannotBeOpenedForListingIsLeftWhole",
@@ -131,22 +93,6 @@ const WalkCase kShapes[] = {
              {kClosed, kFinalFailed},    // m
              {kClosed, kFinalFailed}}),  // TestDir
      Stays({Under(u"m"), Under(u"m\\n"), Under(u"m\\n\\bad"), Under(u"m\\n\\later"), Under(u"z")})},
-    {"NamesOf255Characters",
-     [] {
-       Keys({Under(std::u16string(255, u'A')), Under(std::u16string(255, u'b'))});
-     },
-     Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()},
-    {"DeepestChainThatFitsIsDeletedWhole", [] { Keys({Chain(kDeepestChain)}); }, ChainLines(kDeepestChain), Gone()},
-    {"PathWithNoRoomForItsSeparatorStopsAtThatLevel",
-     [] {
-       ASSERT_EQ(kNoRoomForSeparator.size(), support::kPathCch - 1);
-       Keys({kNoRoomForSeparator + u"\\x"});
-     },
-     Joined({Entered(),
-             Entered(),
-             Entered(),  // the 519-character level
-             {kClosed, kFinalFailed, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
-     Stays({Under(std::u16string(255, u'n')), kNoRoomForSeparator, kNoRoomForSeparator + u"\\x"})},
     // The child's open for listing says "not found" while the key is still
     // listed.
     {"ChildThatReportsDeletedButRemainsDoesNotLoop",
@@ -165,7 +111,12 @@ const WalkCase kShapes[] = {
      },
      {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalFailed},
      Stays({Under(u"a")})},
-    // No separator is added behind it, so none may be taken away.
+};
+
+// The worker's own buffer, which only the stand-in's runner watches: no
+// separator is added behind a path that ends with one, so none may be taken
+// away.
+const WalkCase kWorkerBuffer[] = {
     WalkCase{"PathEndingWithASeparatorIsRestoredToItsOwnLength",
              [] {
                Keys({Under(u"a"), Under(u"b")});
@@ -190,7 +141,9 @@ std::function<bool(const standin::Call&)> DeletedBelow(std::u16string key) {
   };
 }
 
-// The registry changes while the walk runs.
+// The registry changes while the walk runs, as another process or a
+// platform that starts failing changes it, made with hooks on the walk's
+// calls.
 const WalkCase kChanges[] = {
     WalkCase{"EnumerationFailingMidLoopEndsTheLoop",
              [] {
@@ -276,12 +229,15 @@ const WalkCase kChanges[] = {
         .Changing(AfterCall(DeletedBelow(Under(u"m")), [] { Replace(Under(u"m"), {Under(u"m\\new")}); })),
 };
 
-// The one body of the walk's tables: this file's shapes, failures and
-// changes, and the crafted trees of crafted_tree_test.cpp.
+// The one body of the walk's tables: the shared cases, this file's faults,
+// buffer and changes, and the names of crafted_tree_test.cpp.
 TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
   const WalkCase& row = GetParam();
-  Build({});
-  ASSERT_NO_FATAL_FAILURE(row.build());
+  ASSERT_TRUE(support::BuildOnStandin(support::AroundTheTarget(row.tree))) << "cannot build the tree";
+  if (row.build) {
+    ASSERT_NO_FATAL_FAILURE(row.build());
+  }
+  const Paths outsideBefore = support::KeysOutside(kTarget);
   bool changed = false;
   const standin::CallHook change = [&](const standin::Call& call) {
     if (!changed && row.change.at(call)) {
@@ -295,16 +251,27 @@ TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
     After(change);
   }
 
-  const auto run = Walk(row.path);
+  const auto run = Run(row.entry, row.path.c_str());
   EXPECT_EQ(changed, static_cast<bool>(row.change.at)) << "the change was not made";
   EXPECT_EQ(run.lines, row.lines);
   ExpectEnding(run, row.end);
-  EXPECT_EQ(support::KeysOutside(kTarget), run.outsideBefore) << "keys outside the target changed";
+  EXPECT_EQ(support::KeysOutside(kTarget), outsideBefore) << "keys outside the target changed";
   ExpectSentinelsIntact();
-  ExpectOnlyListedKeysNamed(run);
+  ExpectOnlyListedKeysNamed(run, row.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, WalkCaseTest, ::testing::ValuesIn(kShapes), WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(SharedShapes, WalkCaseTest, ::testing::ValuesIn(FromShared(support::ShapeCases())),
+                         WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(SharedRefusals, WalkCaseTest, ::testing::ValuesIn(FromShared(support::RefusalCases())),
+                         WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(SharedLinks, WalkCaseTest, ::testing::ValuesIn(FromShared(support::LinkCases())),
+                         WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(SharedCrafted, WalkCaseTest, ::testing::ValuesIn(FromShared(support::CraftedCases())),
+                         WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(SharedPaths, WalkCaseTest, ::testing::ValuesIn(FromShared(support::PathCases())),
+                         WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(InjectedFaults, WalkCaseTest, ::testing::ValuesIn(kInjectedFaults), WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(WorkerBuffer, WalkCaseTest, ::testing::ValuesIn(kWorkerBuffer), WalkCaseName);
 INSTANTIATE_TEST_SUITE_P(Changes, WalkCaseTest, ::testing::ValuesIn(kChanges), WalkCaseName);
 
 // The level's close is reported; the close of a handle opened only to delete

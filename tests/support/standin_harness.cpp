@@ -1,5 +1,5 @@
-// What the stand-in suites share: lines, the one runner, the call budget,
-// unlisted calls and text.
+// What the stand-in suites share: the builder of tree plans, lines, the one
+// runner, the call budget, unlisted calls and text.
 #include "tests/support/standin_harness.h"
 
 #include <algorithm>
@@ -73,6 +73,49 @@ void RunEntry(WalkRun& run, const Walk& walk) {
 }
 
 }  // namespace
+
+bool BuildOnStandin(const TreePlan& plan) {
+  for (const auto& path : plan.keys) {
+    if (!standin::CreateKey(HKEY_CURRENT_USER, path)) {
+      return false;
+    }
+  }
+  for (const auto& link : plan.links) {
+    if (!(link.withoutValue
+              ? standin::CreateLinkWithoutValue(HKEY_CURRENT_USER, link.path)
+              : standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to, link.valueType))) {
+      return false;
+    }
+    for (const auto& name : link.ownValues) {
+      if (!standin::SetLinkOwnValue(HKEY_CURRENT_USER, link.path, name, REG_SZ)) {
+        return false;
+      }
+    }
+    for (const auto& name : link.ownSubkeys) {
+      if (!standin::CreateLinkOwnSubkey(HKEY_CURRENT_USER, link.path, name)) {
+        return false;
+      }
+    }
+  }
+  for (const auto& value : plan.values) {
+    if (!standin::CreateKey(HKEY_CURRENT_USER, value.path) ||
+        !standin::SetValue(HKEY_CURRENT_USER, value.path, value.name, value.type)) {
+      return false;
+    }
+  }
+  for (const auto& path : plan.linkValued) {
+    if (!standin::SetValue(HKEY_CURRENT_USER, path, Literal<std::u16string>(kLinkValueName), REG_SZ)) {
+      return false;
+    }
+  }
+  for (const auto& refusal : plan.Refusals()) {
+    const standin::Owner owner = refusal.owner == Owner::kUser ? standin::Owner::kUser : standin::Owner::kOther;
+    if (!standin::DenyAccess(HKEY_CURRENT_USER, refusal.path, refusal.rights, owner)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string Utf8(const std::u16string& text) { return standin::detail::ToUtf8(text); }
 

@@ -1,5 +1,5 @@
 // What the stand-in suites share, native build only: the target and the
-// keys around it, the one runner of the walk (any entry, within a call
+// keys around it, the builder of tree plans, the one runner of the walk (any entry, within a call
 // budget sized to the tree, its lines, calls and leftovers recorded, kept
 // when the budget stops it), the calls that name a key nobody listed, and
 // text for calls and runs.
@@ -14,25 +14,26 @@
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
 #include "tests/support/paths.h"
+#include "tests/support/tree_plan.h"
 
 namespace support {
 
 inline const std::u16string kTarget = TargetPath<std::u16string>();
 // Keys beside the target that share a prefix with it, one with a subkey; a
 // run must leave them.
-inline const std::vector<std::u16string> kSentinels = [] {
-  std::vector<std::u16string> paths = SentinelPaths<std::u16string>();
-  paths.back() = Join(paths.back(), std::u16string(u"a"));
-  return paths;
-}();
+// The sentinels' keys (SentinelPlan), which a run must leave.
+inline const std::vector<std::u16string> kSentinels = SentinelPlan().keys;
 
-// Where the suites' links lead, outside the target: a tree, a leaf that
-// grants every right, and a name where nothing is. kOutsideKeys builds the
-// first two.
+// Where the suites' links lead, outside the target (OutsidePlan builds the
+// first two): a tree, a leaf that grants every right, and a name where
+// nothing is.
 inline const std::u16string kOutsideTree = OutsideTree<std::u16string>();
 inline const std::u16string kOutsideLeaf = OutsideLeaf<std::u16string>();
 inline const std::u16string kNowhere = Nowhere<std::u16string>();
-inline const std::vector<std::u16string> kOutsideKeys = {kOutsideTree + u"\\x", kOutsideTree + u"\\y\\z", kOutsideLeaf};
+
+// Builds `plan` on the stand-in as it is: keys, links, values, then the
+// refusals. False where the stand-in refused a part of it.
+bool BuildOnStandin(const TreePlan& plan);
 
 std::string Utf8(const std::u16string& text);
 

@@ -14,18 +14,22 @@ namespace {
 
 using Model = support::ModelKey;
 
-// The walker's strings are UTF-16, as wchar_t is here: unit for unit.
-std::u16string Utf16(const std::wstring& text) { return {text.begin(), text.end()}; }
-
 // Key and value names compare without regard to case.
 bool SameName(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
          CSTR_EQUAL;
 }
 
-bool IsRefused(const std::vector<Refused>& refusals, const std::wstring& path, Refusal refusal) {
-  for (const Refused& refused : refusals) {
-    if (refused.refusal == refusal && SameName(refused.path, path)) {
+// Whether the key's own security refuses every open that asks for any of
+// `rights`. Wine grants a key's owner DELETE when the open asks for no key
+// right beside it, so a key the user owns is never refused DELETE alone.
+bool Refuses(const std::vector<support::Refusal>& refusals, const std::wstring& path, REGSAM rights) {
+  for (const support::Refusal& refusal : refusals) {
+    REGSAM refused = refusal.rights & rights;
+    if (refusal.owner == support::Owner::kUser) {
+      refused &= ~static_cast<REGSAM>(DELETE);
+    }
+    if (refused != 0 && SameName(Wide(refusal.path), path)) {
       return true;
     }
   }
@@ -43,18 +47,16 @@ bool HasLinkValue(const Key& key) {
   return false;
 }
 
-Model ModelOf(const Key& key, const std::wstring& path, const std::vector<Refused>& refusals) {
+Model ModelOf(const Key& key, const std::wstring& path, const std::vector<support::Refusal>& refusals) {
   Model model;
   model.name = Utf16(key.name);
   model.linkValue = HasLinkValue(key);
-  // Both refusals deny KEY_QUERY_VALUE, part of the KEY_READ the walk's
-  // listing open asks for.
-  model.refusesReads =
-      IsRefused(refusals, path, Refusal::kUnreadable) || IsRefused(refusals, path, Refusal::kUnqueryable);
-  model.refusesDelete = IsRefused(refusals, path, Refusal::kUndeletable);
-  // kDeletableAlone refuses only an open that asks for DELETE and KEY_READ
-  // together: the walk prints the same lines for it as for a key that
-  // refuses nothing.
+  // The walk's opens for reading ask for KEY_READ whole.
+  model.refusesReads = Refuses(refusals, path, KEY_READ);
+  model.refusesDelete = Refuses(refusals, path, DELETE);
+  // A key the user owns that refuses DELETE refuses only an open that asks
+  // for DELETE and KEY_READ together: the walk prints the same lines for
+  // it as for a key that refuses nothing.
   for (const Key& subkey : key.subkeys) {
     model.children.push_back(ModelOf(subkey, support::Join(path, subkey.name), refusals));
   }
@@ -78,7 +80,8 @@ void KeepLeft(Key& key, const Model& left) {
 
 }  // namespace
 
-Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path, const std::vector<Refused>& refusals) {
+Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path,
+                     const std::vector<support::Refusal>& refusals) {
   std::optional<Model> model;
   if (target) {
     model = ModelOf(*target, path, refusals);

@@ -8,14 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tree_plan.h"
 #include "tests/wine/registry.h"
 
 namespace winetest {
-
-struct Refused {
-  std::wstring path;  // relative to HKEY_CURRENT_USER
-  Refusal refusal;
-};
 
 struct Expected {
   std::vector<std::string> lines;  // the result line last
@@ -24,7 +20,8 @@ struct Expected {
 };
 
 // `target` is the tree at `path` read back before the run (nothing when
-// absent); `refusals` are the keys whose access is then restricted.
-Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path, const std::vector<Refused>& refusals);
+// absent); `refusals` are the keys whose security is then restricted.
+Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path,
+                     const std::vector<support::Refusal>& refusals);
 
 }  // namespace winetest

@@ -5,59 +5,31 @@
 #include <sddl.h>
 #include <winternl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 #include <utility>
 
-// ntdll's key calls, which take a counted name relative to a parent handle,
-// and its process holds.
+#include "tests/wine/key_handle.h"
+
+// ntdll's key calls, which take a counted name relative to a parent handle.
+// NtDeleteKey, which deletes the key behind a handle (the one way to delete
+// a link rather than the key it points to), comes with the platform's
+// header through the tree plans'.
 extern "C" {
 NTSTATUS NTAPI NtCreateKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes,
                            ULONG TitleIndex, PUNICODE_STRING Class, ULONG CreateOptions, PULONG Disposition);
 NTSTATUS NTAPI NtOpenKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes);
-// Deletes the key behind the handle itself; the only way to delete a link
-// rather than the key it points to.
-NTSTATUS NTAPI NtDeleteKey(HANDLE KeyHandle);
 NTSTATUS NTAPI NtQueryKey(HANDLE KeyHandle, int KeyInformationClass, PVOID KeyInformation, ULONG Length,
                           PULONG ResultLength);
-// Hold every thread of a process, and let them go on.
-NTSTATUS NTAPI NtSuspendProcess(HANDLE ProcessHandle);
-NTSTATUS NTAPI NtResumeProcess(HANDLE ProcessHandle);
 }
 
 namespace winetest {
 namespace {
 
-constexpr const wchar_t* kLinkValue = L"SymbolicLinkValue";
-// Longest key name the platform accepts, with room to spare.
-constexpr DWORD kNameCch = 512;
 constexpr int kKeyNameInformation = 3;
 constexpr ULONG kCaseInsensitive = 0x40;  // OBJ_CASE_INSENSITIVE
 constexpr ULONG kOpenLink = 0x100;        // OBJ_OPENLINK
-
-class KeyHandle {
- public:
-  KeyHandle() = default;
-  KeyHandle(const KeyHandle&) = delete;
-  KeyHandle& operator=(const KeyHandle&) = delete;
-  ~KeyHandle() {
-    if (h_ != nullptr) {
-      RegCloseKey(h_);
-    }
-  }
-  HKEY* out() { return &h_; }
-  HANDLE* outHandle() { return reinterpret_cast<HANDLE*>(&h_); }
-  HKEY get() const { return h_; }
-
- private:
-  HKEY h_ = nullptr;
-};
-
-// Opens the key itself, a link included, never what a link points to.
-LONG OpenNoFollow(const std::wstring& path, REGSAM access, KeyHandle& key) {
-  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, access, key.out());
-}
-
-LONG DosError(NTSTATUS status) { return static_cast<LONG>(RtlNtStatusToDosError(status)); }
 
 struct CountedName {
   explicit CountedName(const std::wstring& name)
@@ -167,7 +139,7 @@ std::optional<Key> Read(HKEY parent, const std::wstring& opened, const std::wstr
     return std::nullopt;
   }
   if (status != ERROR_SUCCESS) {
-    ADD_FAILURE() << "cannot read " << Utf8(path) << ": " << status;
+    ADD_FAILURE() << "cannot read " << Printable(path) << ": " << status;
     return std::nullopt;
   }
   Key key;
@@ -190,10 +162,10 @@ std::optional<Key> Read(HKEY parent, const std::wstring& opened, const std::wstr
 }
 
 std::string ValueText(const Value& value) {
-  std::string text = Utf8(value.name) + ":" + std::to_string(value.type) + ":";
+  std::string text = Printable(value.name) + ":" + std::to_string(value.type) + ":";
   if (value.type == REG_SZ || value.type == REG_LINK) {
     const auto* chars = reinterpret_cast<const wchar_t*>(value.data.data());
-    return text + "\"" + Utf8(std::wstring(chars, value.data.size() / sizeof(wchar_t))) + "\"";
+    return text + "\"" + Printable(std::wstring(chars, value.data.size() / sizeof(wchar_t))) + "\"";
   }
   static const char kHex[] = "0123456789abcdef";
   for (BYTE byte : value.data) {
@@ -204,9 +176,9 @@ std::string ValueText(const Value& value) {
 }
 
 void AppendTreeLines(const Key& key, const std::wstring& path, std::vector<std::string>& lines) {
-  std::string line = Utf8(path);
+  std::string line = Printable(path);
   if (!key.link.empty()) {
-    line += " -> " + Utf8(key.link);
+    line += " -> " + Printable(key.link);
   }
   for (const Value& value : key.values) {
     line += " " + ValueText(value);
@@ -242,7 +214,7 @@ std::vector<BYTE> Descriptor(const wchar_t* sddl) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   ULONG size = 0;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, &size)) {
-    ADD_FAILURE() << "bad security descriptor " << Utf8(sddl);
+    ADD_FAILURE() << "bad security descriptor " << Printable(sddl);
     return {};
   }
   const auto* bytes = static_cast<const BYTE*>(descriptor);
@@ -272,7 +244,7 @@ std::string Remove(HKEY parent, const std::wstring& name, const std::wstring& pa
     return {};
   }
   if (status != ERROR_SUCCESS) {
-    return "cannot open " + Utf8(path) + " to remove it: " + std::to_string(status);
+    return "cannot open " + Printable(path) + " to remove it: " + std::to_string(status);
   }
   std::string failed;
   for (const std::wstring& subkey : SubkeyNames(handle.get())) {
@@ -283,7 +255,7 @@ std::string Remove(HKEY parent, const std::wstring& name, const std::wstring& pa
   }
   const NTSTATUS deleted = NtDeleteKey(handle.get());
   if (deleted != 0 && failed.empty()) {
-    failed = "cannot remove " + Utf8(path) + ": status " + std::to_string(DosError(deleted));
+    failed = "cannot remove " + Printable(path) + ": status " + std::to_string(DosError(deleted));
   }
   return failed;
 }
@@ -303,25 +275,62 @@ bool EnablePrivilege(const wchar_t* name) {
   return enabled;
 }
 
-// A hive file in the platform's text format (as it saves one) holding one
-// key, the hive's root: a link whose value has the given type.
-std::string LinkHive(const std::wstring& target, DWORD type) {
+// A hive file in the platform's text format (as it saves one) whose root is
+// the link as `link` plans it, pointing at the native path `target`: its
+// value of the plan's type, or none; its own string values (each holding
+// its name), and its own subkeys. Names are ASCII.
+std::string LinkHive(const support::LinkPlan& link, const std::wstring& target) {
   static const char kHex[] = "0123456789abcdef";
-  std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n#link\n\"SymbolicLinkValue\"=hex(";
-  text += std::to_string(type);
-  text += "):";
-  const auto* bytes = reinterpret_cast<const BYTE*>(target.data());
-  for (std::size_t i = 0; i < target.size() * sizeof(wchar_t); ++i) {
-    text += i == 0 ? "" : ",";
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 15];
+  const auto ascii = [](const std::u16string& name) { return std::string(name.begin(), name.end()); };
+  std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n#link\n";
+  if (!link.withoutValue) {
+    text += "\"SymbolicLinkValue\"=hex(" + std::to_string(link.valueType) + "):";
+    const auto* bytes = reinterpret_cast<const BYTE*>(target.data());
+    for (std::size_t i = 0; i < target.size() * sizeof(wchar_t); ++i) {
+      text += i == 0 ? "" : ",";
+      text += kHex[bytes[i] >> 4];
+      text += kHex[bytes[i] & 15];
+    }
+    text += "\n";
   }
-  return text + "\n";
+  for (const std::u16string& name : link.ownValues) {
+    text += "\"" + ascii(name) + "\"=\"" + ascii(name) + "\"\n";
+  }
+  for (const std::u16string& name : link.ownSubkeys) {
+    text += "\n[" + ascii(name) + "] 0\n";
+  }
+  return text;
+}
+
+// Loads the hive file of `text` at `path`, which must be absent.
+void LoadHive(const std::wstring& path, const std::string& text) {
+  // Loading a hive takes both privileges, which the platform grants but
+  // leaves disabled.
+  ASSERT_TRUE(EnablePrivilege(L"SeRestorePrivilege") && EnablePrivilege(L"SeBackupPrivilege")) << "cannot load hives";
+  wchar_t directory[MAX_PATH];
+  wchar_t file[MAX_PATH];
+  ASSERT_TRUE(GetTempPathW(MAX_PATH, directory) != 0 && GetTempFileNameW(directory, L"lnk", 0, file) != 0);
+  HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const bool saved = out != INVALID_HANDLE_VALUE &&
+                     WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                     written == text.size();
+  if (out != INVALID_HANDLE_VALUE) {
+    CloseHandle(out);
+  }
+  // The platform reads the whole file at the load and keeps no hold on it.
+  const LONG status = saved ? RegLoadKeyW(HKEY_CURRENT_USER, path.c_str(), file) : ERROR_WRITE_FAULT;
+  DeleteFileW(file);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot load a link at " << Printable(path);
 }
 
 }  // namespace
 
-std::string Utf8(const std::wstring& text) {
+std::wstring Wide(const std::u16string& text) { return {text.begin(), text.end()}; }
+
+std::u16string Utf16(const std::wstring& text) { return {text.begin(), text.end()}; }
+
+std::string Printable(const std::wstring& text) {
   if (text.empty()) {
     return {};
   }
@@ -341,14 +350,14 @@ void CreateKey(const std::wstring& path) {
   KeyHandle handle;
   const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                                       nullptr, handle.out(), nullptr);
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Utf8(path);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Printable(path);
 }
 
 void CreateNamed(const std::wstring& path, const std::vector<std::wstring>& names) {
   KeyHandle parent;
   LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                                 nullptr, parent.out(), nullptr);
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Utf8(path);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Printable(path);
   std::wstring created = path;
   for (const std::wstring& name : names) {
     created = Child(created, name);
@@ -357,7 +366,7 @@ void CreateNamed(const std::wstring& path, const std::vector<std::wstring>& name
     KeyHandle child;
     status =
         DosError(NtCreateKey(child.outHandle(), KEY_WRITE, &attributes, 0, nullptr, REG_OPTION_NON_VOLATILE, nullptr));
-    ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Utf8(created);
+    ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Printable(created);
     std::swap(*parent.out(), *child.out());
   }
 }
@@ -365,12 +374,18 @@ void CreateNamed(const std::wstring& path, const std::vector<std::wstring>& name
 void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data) {
   const auto bytes = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
   const LONG status = RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), REG_SZ, data.c_str(), bytes);
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot set " << Utf8(name) << " on " << Utf8(path);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot set " << Printable(name) << " on " << Printable(path);
+}
+
+void SetText(const std::wstring& path, const std::wstring& name, DWORD type, const std::wstring& text) {
+  const auto bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+  const LONG status = RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), type, text.data(), bytes);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot set " << Printable(name) << " on " << Printable(path);
 }
 
 void SetDword(const std::wstring& path, const std::wstring& name, DWORD data) {
   const LONG status = RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), REG_DWORD, &data, sizeof data);
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot set " << Utf8(name) << " on " << Utf8(path);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot set " << Printable(name) << " on " << Printable(path);
 }
 
 std::wstring NativePath(const std::wstring& path) {
@@ -382,33 +397,22 @@ void CreateLink(const std::wstring& path, const std::wstring& target) {
   KeyHandle handle;
   LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
                                 KEY_WRITE | KEY_CREATE_LINK, nullptr, handle.out(), nullptr);
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create the link " << Utf8(path);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create the link " << Printable(path);
   // The link's data is the bare path: no terminator.
   status = RegSetValueExW(handle.get(), kLinkValue, 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
                           static_cast<DWORD>(target.size() * sizeof(wchar_t)));
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot point " << Utf8(path) << " at " << Utf8(target);
+  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot point " << Printable(path) << " at " << Printable(target);
 }
 
 void CreateLinkOfType(const std::wstring& path, const std::wstring& target, DWORD type) {
-  // Loading a hive takes both privileges, which the platform grants but
-  // leaves disabled.
-  ASSERT_TRUE(EnablePrivilege(L"SeRestorePrivilege") && EnablePrivilege(L"SeBackupPrivilege")) << "cannot load hives";
-  wchar_t directory[MAX_PATH];
-  wchar_t file[MAX_PATH];
-  ASSERT_TRUE(GetTempPathW(MAX_PATH, directory) != 0 && GetTempFileNameW(directory, L"lnk", 0, file) != 0);
-  const std::string text = LinkHive(target, type);
-  HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  const bool saved = out != INVALID_HANDLE_VALUE &&
-                     WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                     written == text.size();
-  if (out != INVALID_HANDLE_VALUE) {
-    CloseHandle(out);
-  }
-  // The platform reads the whole file at the load and keeps no hold on it.
-  const LONG status = saved ? RegLoadKeyW(HKEY_CURRENT_USER, path.c_str(), file) : ERROR_WRITE_FAULT;
-  DeleteFileW(file);
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot load a link at " << Utf8(path);
+  ASSERT_NO_FATAL_FAILURE(LoadHive(path, LinkHive(support::LinkPlan().OfType(type), target)));
+}
+
+void LoadLink(const support::LinkPlan& link) {
+  const std::wstring path = Wide(link.path);
+  // A hive is loaded below a key that is there.
+  ASSERT_NO_FATAL_FAILURE(CreateKey(path.substr(0, path.rfind(L'\\'))));
+  ASSERT_NO_FATAL_FAILURE(LoadHive(path, LinkHive(link, NativePath(Wide(link.to)))));
 }
 
 std::optional<Key> ReadTree(const std::wstring& path) {
@@ -441,34 +445,83 @@ std::vector<std::string> Changes(const std::vector<std::string>& expected, const
   return changes;
 }
 
-SavedSecurity Refuse(const std::wstring& path, Refusal refusal) {
+SavedSecurity Refuse(const std::wstring& path, REGSAM rights, support::Owner owner) {
   SavedSecurity saved{path, {}};
   {
     KeyHandle handle;
     LONG status = OpenNoFollow(path, READ_CONTROL, handle);
-    EXPECT_EQ(status, ERROR_SUCCESS) << "cannot open " << Utf8(path);
+    EXPECT_EQ(status, ERROR_SUCCESS) << "cannot open " << Printable(path);
     DWORD size = 0;
     RegGetKeySecurity(handle.get(), kOwnerAndDacl, nullptr, &size);
     saved.descriptor.resize(size);
     status = RegGetKeySecurity(handle.get(), kOwnerAndDacl, saved.descriptor.data(), &size);
-    EXPECT_EQ(status, ERROR_SUCCESS) << "cannot read the security of " << Utf8(path);
+    EXPECT_EQ(status, ERROR_SUCCESS) << "cannot read the security of " << Printable(path);
   }
-  // Everyone keeps WRITE_DAC and WRITE_OWNER, so that Restore can undo it.
-  // The owner is granted DELETE whatever the DACL says, so a key that must
-  // not be deleted belongs to SYSTEM.
-  const wchar_t* sddl = refusal == Refusal::kUnreadable    ? L"O:BAD:(D;;KR;;;WD)(A;;KA;;;WD)"
-                        : refusal == Refusal::kUndeletable ? L"O:SYD:(D;;SD;;;WD)(A;;KA;;;WD)"
-                        : refusal == Refusal::kUnqueryable ? L"O:BAD:(D;;0x1;;;WD)(A;;KA;;;WD)"
-                                                           : L"O:BAD:(D;;SD;;;WD)(A;;KA;;;WD)";
+  // Everyone is denied the rights and keeps the others, WRITE_DAC and
+  // WRITE_OWNER among them, so that Restore can undo it. The user's own
+  // key belongs to the Administrators group, which the user is in; another
+  // user's to SYSTEM.
+  wchar_t sddl[96];
+  std::swprintf(sddl, sizeof sddl / sizeof sddl[0], L"O:%lsD:(D;;0x%lx;;;WD)(A;;KA;;;WD)",
+                owner == support::Owner::kUser ? L"BA" : L"SY", static_cast<unsigned long>(rights));
   const LONG status = SetSecurity(path, Descriptor(sddl));
-  EXPECT_EQ(status, ERROR_SUCCESS) << "cannot restrict " << Utf8(path);
+  EXPECT_EQ(status, ERROR_SUCCESS) << "cannot restrict " << Printable(path);
   return saved;
 }
 
 void Restore(const SavedSecurity& saved) {
   const LONG status = SetSecurity(saved.path, saved.descriptor);
   EXPECT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
-      << "cannot restore the security of " << Utf8(saved.path) << ": " << status;
+      << "cannot restore the security of " << Printable(saved.path) << ": " << status;
+}
+
+std::vector<SavedSecurity> RefuseAll(const support::TreePlan& plan) {
+  std::vector<SavedSecurity> saved;
+  for (const support::Refusal& refusal : plan.Refusals()) {
+    saved.push_back(Refuse(Wide(refusal.path), refusal.rights, refusal.owner));
+  }
+  return saved;
+}
+
+void BuildTree(const support::TreePlan& plan) {
+  for (const std::u16string& path : plan.keys) {
+    const std::wstring wide = Wide(path);
+    // The names from the first that holds a NUL unit on are created by
+    // their counted names, below the part of the path a string carries.
+    const std::size_t nul = wide.find(L'\0');
+    if (nul == std::wstring::npos) {
+      ASSERT_NO_FATAL_FAILURE(CreateKey(wide));
+      continue;
+    }
+    const std::size_t cut = wide.rfind(L'\\', nul);
+    ASSERT_NE(cut, std::wstring::npos) << "a NUL unit in the first name of " << Printable(wide);
+    std::vector<std::wstring> names;
+    for (std::size_t begin = cut + 1; begin <= wide.size();) {
+      const std::size_t end = std::min(wide.find(L'\\', begin), wide.size());
+      names.push_back(wide.substr(begin, end - begin));
+      begin = end + 1;
+    }
+    ASSERT_NO_FATAL_FAILURE(CreateNamed(wide.substr(0, cut), names));
+  }
+  for (const support::LinkPlan& link : plan.links) {
+    if (link.FromHive()) {
+      ASSERT_NO_FATAL_FAILURE(LoadLink(link));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(CreateLink(Wide(link.path), NativePath(Wide(link.to))));
+    }
+  }
+  for (const support::ValuePlan& value : plan.values) {
+    if (value.type == REG_DWORD) {
+      ASSERT_NO_FATAL_FAILURE(SetDword(Wide(value.path), Wide(value.name), value.number));
+    } else if (value.type == REG_SZ) {
+      ASSERT_NO_FATAL_FAILURE(SetString(Wide(value.path), Wide(value.name), Wide(value.text)));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(SetText(Wide(value.path), Wide(value.name), value.type, Wide(value.text)));
+    }
+  }
+  for (const std::u16string& path : plan.linkValued) {
+    ASSERT_NO_FATAL_FAILURE(SetString(Wide(path), kLinkValue, L""));
+  }
 }
 
 void RemoveTree(const std::wstring& path) {
@@ -477,186 +530,5 @@ void RemoveTree(const std::wstring& path) {
 }
 
 std::string RemoveTreeReport(const std::wstring& path) { return Remove(HKEY_CURRENT_USER, path, path); }
-
-HelperReport ToggleLinkValue(const std::wstring& path, const std::wstring& target, HANDLE ready, HANDLE stop) {
-  // Bounds that no run of the walk on the small trees here comes near.
-  constexpr unsigned long kMaxRounds = 200000;
-  constexpr ULONGLONG kMaxMillis = 60000;
-  const ULONGLONG start = GetTickCount64();
-  HelperReport toggled;
-  KeyHandle link;
-  LONG status = OpenNoFollow(path, KEY_SET_VALUE | KEY_CREATE_LINK, link);
-  if (status != ERROR_SUCCESS) {
-    toggled.report = "cannot open the link " + Utf8(path) + ": " + std::to_string(status);
-    SetEvent(ready);
-    return toggled;
-  }
-  const auto* data = reinterpret_cast<const BYTE*>(target.data());
-  const auto size = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-  unsigned long rounds = 0;
-  const char* failed = nullptr;
-  while (rounds < kMaxRounds && GetTickCount64() - start < kMaxMillis &&
-         (rounds == 0 || WaitForSingleObject(stop, 0) == WAIT_TIMEOUT)) {
-    status = RegDeleteValueW(link.get(), kLinkValue);
-    if (status != ERROR_SUCCESS) {
-      failed = "delete";
-      break;
-    }
-    status = RegSetValueExW(link.get(), kLinkValue, 0, REG_LINK, data, size);
-    if (status != ERROR_SUCCESS) {
-      failed = "set";
-      break;
-    }
-    if (++rounds == 1) {
-      SetEvent(ready);
-    }
-  }
-  if (rounds == 0) {
-    SetEvent(ready);
-  }
-  toggled.report = "toggled " + std::to_string(rounds) + " times";
-  if (failed == nullptr) {
-    toggled.ok = true;
-    return toggled;
-  }
-  toggled.report += std::string(", then the value's ") + failed + " returned " + std::to_string(status);
-  if (status != ERROR_KEY_DELETED || rounds == 0) {
-    return toggled;
-  }
-  // The walk deleted the link: nothing is left to toggle, or to set back.
-  toggled.ok = true;
-  const ULONGLONG spent = GetTickCount64() - start;
-  WaitForSingleObject(stop, spent < kMaxMillis ? static_cast<DWORD>(kMaxMillis - spent) : 0);
-  return toggled;
-}
-
-namespace {
-
-// The number of subkeys of the open key, or the status that refused it.
-LONG CountSubkeys(HKEY key, DWORD& count) {
-  count = 0;
-  return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr);
-}
-
-// Holds a process from construction to destruction, however the holder
-// leaves.
-class Held {
- public:
-  explicit Held(HANDLE process) : process_(process), status_(NtSuspendProcess(process)) {}
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (status_ == 0) {
-      NtResumeProcess(process_);
-    }
-  }
-  NTSTATUS status() const { return status_; }
-
- private:
-  HANDLE process_;
-  NTSTATUS status_;
-};
-
-// While the walk is held: checks that it stays inside the key, replaces the
-// key's tree and tells what the walk's handle, like the helper's own, will
-// find. `key` is the helper's handle to the old key.
-bool ReplaceWhileHeld(const std::wstring& path, HANDLE walk, HKEY key, DWORD before, std::string& report) {
-  Held held(walk);
-  if (held.status() != 0) {
-    report = "cannot hold the walk: status " + std::to_string(DosError(held.status()));
-    return false;
-  }
-  // A walk that goes on deletes hundreds of keys in this time.
-  DWORD left = 0;
-  DWORD later = 0;
-  Sleep(50);
-  LONG status = CountSubkeys(key, left);
-  Sleep(50);
-  if (status == ERROR_SUCCESS) {
-    status = CountSubkeys(key, later);
-  }
-  if (status != ERROR_SUCCESS || WaitForSingleObject(walk, 0) != WAIT_TIMEOUT) {
-    report = "the walk left the key before it was held: the count returned " + std::to_string(status) +
-             (status == ERROR_SUCCESS ? ", and the walk had ended" : "");
-    return false;
-  }
-  report = std::to_string(left) + " of " + std::to_string(before) + " subkeys were left";
-  if (later != left) {
-    report += ", then " + std::to_string(later) + ": the walk went on while held";
-    return false;
-  }
-  // One subkey left is enough to keep the walk inside; a tenth shows that
-  // it was held well inside.
-  if (left < before / 10) {
-    report += ": the walk was held too late, nearly out of the key";
-    return false;
-  }
-  const std::string failed = RemoveTreeReport(path);
-  if (!failed.empty()) {
-    report += "; " + failed;
-    return false;
-  }
-  KeyHandle gone;
-  status = OpenNoFollow(path, KEY_READ, gone);
-  if (status != ERROR_FILE_NOT_FOUND) {
-    report += "; the tree is still there after its removal: " + std::to_string(status);
-    return false;
-  }
-  KeyHandle created;
-  status = RegCreateKeyExW(HKEY_CURRENT_USER, Child(path, L"new").c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_WRITE, nullptr, created.out(), nullptr);
-  if (status != ERROR_SUCCESS) {
-    report += "; cannot create the key again: " + std::to_string(status);
-    return false;
-  }
-  wchar_t name[kNameCch];
-  DWORD size = kNameCch;
-  status = RegEnumKeyExW(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
-  report += "; the tree deleted, the key created again with one subkey; a handle held over it then listed " +
-            std::to_string(status);
-  return true;
-}
-
-}  // namespace
-
-HelperReport ReplaceKeyInsideWalk(const std::wstring& path, DWORD walk, HANDLE ready) {
-  // Far beyond what the walk takes to reach a key of the trees here.
-  constexpr ULONGLONG kMaxMillis = 60000;
-  HelperReport replaced;
-  const HANDLE process = OpenProcess(PROCESS_SUSPEND_RESUME | SYNCHRONIZE, FALSE, walk);
-  KeyHandle key;
-  DWORD before = 0;
-  LONG status = OpenNoFollow(path, KEY_READ, key);
-  if (status == ERROR_SUCCESS) {
-    status = CountSubkeys(key.get(), before);
-  }
-  SetEvent(ready);
-  if (process == nullptr || status != ERROR_SUCCESS || before == 0) {
-    replaced.report = "cannot watch " + Utf8(path) + ": status " + std::to_string(status) + ", " +
-                      std::to_string(before) + " subkeys, the walk's process " + (process ? "open" : "not open");
-    if (process != nullptr) {
-      CloseHandle(process);
-    }
-    return replaced;
-  }
-  // The walk is inside once the first of the key's subkeys is gone.
-  const ULONGLONG start = GetTickCount64();
-  DWORD left = before;
-  while (status == ERROR_SUCCESS && left == before && GetTickCount64() - start < kMaxMillis &&
-         WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-    status = CountSubkeys(key.get(), left);
-  }
-  if (status != ERROR_SUCCESS || left == before) {
-    replaced.report = "the walk was never seen inside " + Utf8(path) + ": the count returned " +
-                      std::to_string(status) + " with " + std::to_string(left) + " of " + std::to_string(before) +
-                      " subkeys left";
-  } else {
-    replaced.ok = ReplaceWhileHeld(path, process, key.get(), before, replaced.report);
-    replaced.report = "inside " + Utf8(path) + ": " + replaced.report;
-  }
-  CloseHandle(process);
-  return replaced;
-}
 
 }  // namespace winetest

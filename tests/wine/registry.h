@@ -1,9 +1,9 @@
 // The tests' own view of the real registry under HKEY_CURRENT_USER: building
-// trees, links and access refusals, reading a tree back exactly as the
-// platform lists it, and removing whatever a test left, links and refusals
-// included. Nothing here follows a registry link, and below a path's first
-// key every key is reached by its parent's handle and its counted name, so
-// names holding NUL units are read and removed like any others.
+// trees, links and access refusals (a tree plan of tests/support/tree_plan.h
+// among them), reading a tree back exactly as the platform lists it, and
+// removing whatever a test left, links and refusals included. Nothing here follows a registry link, and below a path's
+// first key every key is reached by its parent's handle and its counted name, so names holding NUL units are read and
+// removed like any others.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/tree_plan.h"
 
 namespace winetest {
 
@@ -38,6 +40,8 @@ void CreateKey(const std::wstring& path);
 void CreateNamed(const std::wstring& path, const std::vector<std::wstring>& names);
 void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data);
 void SetDword(const std::wstring& path, const std::wstring& name, DWORD data);
+// A value of any type whose data is `text` without a terminator.
+void SetText(const std::wstring& path, const std::wstring& name, DWORD type, const std::wstring& text);
 
 // The platform's native name of a path under HKEY_CURRENT_USER:
 // \Registry\User\<the user's SID>\path.
@@ -48,6 +52,12 @@ void CreateLink(const std::wstring& path, const std::wstring& target);
 // platform follows all the same but lets no one set on a link: the link is
 // loaded from a hive file. `path` must be absent.
 void CreateLinkOfType(const std::wstring& path, const std::wstring& target, DWORD type);
+// A link as a hive file holds it and the platform's calls do not make it
+// (see LinkPlan::FromHive): a SymbolicLinkValue of another type than
+// REG_LINK, which the platform follows all the same, or none; values or
+// subkeys of its own. Loaded from a hive file at the link's path, which
+// must be absent, below a key created for it.
+void LoadLink(const support::LinkPlan& link);
 
 // The key at `path` and everything below it, or nothing when it is absent.
 std::optional<Key> ReadTree(const std::wstring& path);
@@ -60,31 +70,23 @@ std::vector<std::string> TreeLines(const std::optional<Key>& tree, const std::ws
 // not in `expected`, each marked: empty when the two hold the same lines.
 std::vector<std::string> Changes(const std::vector<std::string>& expected, const std::vector<std::string>& actual);
 
-enum class Refusal {
-  // Everyone is denied KEY_READ; DELETE is still granted.
-  kUnreadable,
-  // Owned by SYSTEM, and Everyone is denied DELETE.
-  kUndeletable,
-  // Everyone is denied KEY_QUERY_VALUE alone, on a link the link key itself:
-  // the one right a link's check for its value needs.
-  kUnqueryable,
-  // Owned by the Administrators group, the user's own, and Everyone is
-  // denied DELETE. Wine grants an owner DELETE whatever the DACL says, but
-  // only to an open that asks for no key right beside it: DELETE alone and
-  // KEY_READ alone are granted, DELETE and KEY_READ together refused.
-  kDeletableAlone,
-};
-
 // A key's owner and DACL as they were before a refusal.
 struct SavedSecurity {
   std::wstring path;
   std::vector<BYTE> descriptor;
 };
 
-// Restricts the key and returns what Restore needs to undo it.
-SavedSecurity Refuse(const std::wstring& path, Refusal refusal);
+// Denies everyone `rights` on the key stored at `path` (a link itself), and
+// makes `owner` its owner; returns what Restore needs to undo it.
+SavedSecurity Refuse(const std::wstring& path, REGSAM rights, support::Owner owner);
+// Every refusal of the plan, in its order.
+std::vector<SavedSecurity> RefuseAll(const support::TreePlan& plan);
 // Puts the security back, unless the key is gone.
 void Restore(const SavedSecurity& saved);
+
+// Builds the plan's keys, links and values, but not its refusals, which
+// would keep the tree from being read back: RefuseAll makes them.
+void BuildTree(const support::TreePlan& plan);
 
 // Removes the key at `path` and everything below it, deleting links
 // themselves rather than what they point to. Absent keys are fine.
@@ -93,33 +95,12 @@ void RemoveTree(const std::wstring& path);
 // nothing. Keys that vanish meanwhile are fine.
 std::string RemoveTreeReport(const std::wstring& path);
 
-// What a process that changes the registry while regdel runs did, or why it
-// could not.
-struct HelperReport {
-  bool ok = false;
-  std::string report;
-};
+// The tree plans' strings and the platform's wide ones, both UTF-16: unit
+// for unit.
+std::wstring Wide(const std::u16string& text);
+std::u16string Utf16(const std::wstring& text);
 
-// Sets and deletes, in turn, the SymbolicLinkValue of the link at `path`,
-// pointing it at `target` (a native path), for another process to run
-// against. Signals `ready` after the first round; ends when `stop` is
-// signalled or after a bounded number of rounds and time, leaving the value
-// set. A link deleted meanwhile ends the toggling, not the wait for `stop`.
-// Reports what it did: "toggled N times", and what the link's deletion cut
-// short, or what failed.
-HelperReport ToggleLinkValue(const std::wstring& path, const std::wstring& target, HANDLE ready, HANDLE stop);
-
-// For another process to run against regdel's walk of the key at `path`,
-// which has many subkeys without subkeys of their own: waits until the walk
-// has deleted one of them, holds the walk (process `walk`) there, checks
-// that it stays inside with most of them left, deletes the key's whole tree,
-// creates the key again with the one subkey "new", and lets the walk go on.
-// Signals `ready` once it has counted the subkeys, before the walk starts.
-// Bounded in time; reports what it found and did, or why it could not do it
-// while the walk was inside the key.
-HelperReport ReplaceKeyInsideWalk(const std::wstring& path, DWORD walk, HANDLE ready);
-
-// With NUL units shown as U+2400.
-std::string Utf8(const std::wstring& text);
+// UTF-8 to print, with NUL units shown as U+2400.
+std::string Printable(const std::wstring& text);
 
 }  // namespace winetest

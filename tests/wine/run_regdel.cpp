@@ -1,6 +1,7 @@
-// Starts regdel.exe as a child process and captures what it prints, and
-// this program again as a process that toggles a link's value or replaces
-// a key while regdel runs.
+// Starts regdel.exe, or the program that runs RegDelnode on a path it is
+// given, as a child process and captures what it prints; and this program
+// again as a process that toggles a link's value or replaces a key while
+// regdel runs.
 #include "tests/wine/run_regdel.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "tests/wine/other_process.h"
 #include "tests/wine/registry.h"
 
 namespace winetest {
@@ -20,9 +22,14 @@ namespace {
 // siblings: some 165 KB).
 constexpr std::size_t kMaxOutput = std::size_t{2} * 1024 * 1024;
 
-std::wstring& Program() {
-  static std::wstring program;
-  return program;
+struct Programs {
+  std::wstring regdel;
+  std::wstring regdelnodeAt;
+};
+
+Programs& Installed() {
+  static Programs programs;
+  return programs;
 }
 
 std::wstring Widen(const char* text) {
@@ -81,7 +88,7 @@ bool Start(const std::wstring& program, std::wstring commandLine, DWORD flags, P
   if (!started) {
     CloseHandle(readEnd);
     readEnd = nullptr;
-    ADD_FAILURE() << "cannot start " << Utf8(program) << ": error " << startError;
+    ADD_FAILURE() << "cannot start " << Printable(program) << ": error " << startError;
     return false;
   }
   return true;
@@ -100,12 +107,10 @@ HANDLE HandleOf(const char* text) {
   return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(text, nullptr, 10)));
 }
 
-}  // namespace
-
-void SetProgram(const char* path) {
+// A Windows path, or a Unix one mapped to a drive as Wine maps it.
+std::wstring WindowsPath(const char* path) {
   if (path[0] != '/') {
-    Program() = Widen(path);
-    return;
+    return Widen(path);
   }
   // Wine's own export for its Unix-to-drive mapping.
   using ToDos = WCHAR*(CDECL*)(const char*);
@@ -113,21 +118,21 @@ void SetProgram(const char* path) {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_dos_file_name")));
   WCHAR* dos = toDos != nullptr ? toDos(path) : nullptr;
   if (dos == nullptr) {
-    Program() = Widen(path);
-    return;
+    return Widen(path);
   }
-  Program() = dos;
+  std::wstring mapped = dos;
   HeapFree(GetProcessHeap(), 0, dos);
+  return mapped;
 }
 
-Output RunRegdel(const std::wstring& arguments, const std::function<void(DWORD)>& started) {
-  std::wstring commandLine = L"\"" + Program() + L"\"";
+Output Run(const std::wstring& program, const std::wstring& arguments, const std::function<void(DWORD)>& started) {
+  std::wstring commandLine = L"\"" + program + L"\"";
   if (!arguments.empty()) {
     commandLine += L" " + arguments;
   }
   PROCESS_INFORMATION process{};
   HANDLE readEnd = nullptr;
-  if (!Start(Program(), commandLine, started ? CREATE_SUSPENDED : 0, process, readEnd)) {
+  if (!Start(program, commandLine, started ? CREATE_SUSPENDED : 0, process, readEnd)) {
     return {};
   }
   if (started) {
@@ -164,6 +169,19 @@ Output RunRegdel(const std::wstring& arguments, const std::function<void(DWORD)>
   run.exitCode = exitCode;
   return run;
 }
+
+}  // namespace
+
+void SetPrograms(const char* regdel, const char* regdelnodeAt) {
+  Installed().regdel = WindowsPath(regdel);
+  Installed().regdelnodeAt = WindowsPath(regdelnodeAt);
+}
+
+Output RunRegdel(const std::wstring& arguments, const std::function<void(DWORD)>& started) {
+  return Run(Installed().regdel, arguments, started);
+}
+
+Output RunRegdelnodeAt(const std::wstring& path) { return Run(Installed().regdelnodeAt, path, nullptr); }
 
 HelperProcess::HelperProcess(HelperMode mode, const std::wstring& first, const std::wstring& second)
     : ready_(InheritableEvent()), stop_(InheritableEvent()) {

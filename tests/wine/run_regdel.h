@@ -1,6 +1,7 @@
-// Starts regdel.exe as a child process and captures what it prints; starts
-// this test program again as another process that changes the registry
-// while regdel runs.
+// Starts regdel.exe, or the program that runs RegDelnode on a path it is
+// given (regdelnode_at.cpp), as a child process and captures what it
+// prints; starts this test program again as another process that changes
+// the registry while regdel runs.
 #pragma once
 
 #include <windows.h>
@@ -21,14 +22,18 @@ struct Output {
   bool runaway = false;
 };
 
-// The program to run, as given on the test program's command line: a
+// The programs to run, as given on the test program's command line: each a
 // Windows path, or a Unix one that Wine maps to a drive.
-void SetProgram(const char* path);
+void SetPrograms(const char* regdel, const char* regdelnodeAt);
 
 // Runs the program with `arguments` appended to its command line. With
 // `started`, the program is created held and `started` is called with its
 // process id before it runs its first instruction.
 Output RunRegdel(const std::wstring& arguments = L"", const std::function<void(DWORD)>& started = nullptr);
+// Runs RegDelnode on `path`, below HKEY_CURRENT_USER, in a program of its
+// own that then prints the result line as regdel does. `path` holds no
+// space and does not end with a separator before a quote.
+Output RunRegdelnodeAt(const std::wstring& path);
 
 // What this test program does in another process while regdel runs.
 enum class HelperMode {

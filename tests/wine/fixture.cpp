@@ -1,0 +1,147 @@
+// The Wine suite's fixture.
+#include "tests/wine/fixture.h"
+
+#include <cstdio>
+#include <optional>
+#include <ostream>
+#include <utility>
+
+#include "tests/support/console.h"
+#include "tests/support/paths.h"
+#include "tests/wine/expected_run.h"
+#include "tests/wine/run_regdel.h"
+
+namespace winetest {
+namespace {
+
+const std::wstring kSoftware = L"Software";
+
+// Every key below `key` at `path`, parents before children, in listed
+// order: as the shared cases give what is left.
+void CollectPaths(const Key& key, const std::wstring& path, support::Paths& paths) {
+  for (const Key& subkey : key.subkeys) {
+    const std::wstring child = support::Join(path, subkey.name);
+    paths.push_back(Utf16(child));
+    CollectPaths(subkey, child, paths);
+  }
+}
+
+std::string LinesText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += "\n  " + line;
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::wstring kTarget = support::TargetPath<std::wstring>();
+
+std::vector<std::string> Outside() {
+  const auto within = [](const std::string& line, const std::string& key) {
+    return line.compare(0, key.size(), key) == 0 &&
+           (line.size() == key.size() || line[key.size()] == ' ' || line[key.size()] == '\\');
+  };
+  const std::string target = Printable(kTarget);
+  // Wine's own processes (the menu builder that a new prefix starts, say)
+  // write their bookkeeping there whenever they run.
+  const std::string wine = Printable(kSoftware + L"\\Wine");
+  std::vector<std::string> lines;
+  for (std::string& line : TreeLines(ReadTree(kSoftware), kSoftware)) {
+    if (!within(line, target) && !within(line, wine)) {
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+void RemoveAll() {
+  std::vector<std::wstring> paths = {kTarget};
+  for (const std::wstring& sentinel : support::SentinelPaths<std::wstring>()) {
+    paths.push_back(sentinel);
+  }
+  for (const std::wstring& path :
+       {support::OutsideTree<std::wstring>(), support::OutsideLeaf<std::wstring>(), support::Nowhere<std::wstring>()}) {
+    paths.push_back(path);
+  }
+  for (const std::wstring& path : paths) {
+    RemoveTree(path);
+  }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<support::WalkCase>& info) { return info.param.name; }
+
+void RegdelTest::SetUp() {
+  RemoveAll();
+  ASSERT_FALSE(HasFailure()) << "cannot prepare the registry";
+}
+
+void RegdelTest::TearDown() {
+  RestoreSecurity();
+  RemoveAll();
+}
+
+void RegdelTest::RestoreSecurity() {
+  while (!saved_.empty()) {
+    Restore(saved_.back());
+    saved_.pop_back();
+  }
+}
+
+void RegdelTest::Check(const support::WalkCase& test, const std::wstring& arguments, const Toggle* toggle) {
+  const support::TreePlan plan = support::AroundTheTarget(test.tree);
+  ASSERT_NO_FATAL_FAILURE(BuildTree(plan));
+  const std::optional<Key> before = ReadTree(kTarget);
+  const std::vector<std::string> outsideBefore = Outside();
+  saved_ = RefuseAll(plan);
+  ASSERT_FALSE(HasFailure()) << "cannot build the tree";
+
+  Output run;
+  if (!test.path.empty()) {
+    run = RunRegdelnodeAt(Wide(test.path));
+  } else if (toggle != nullptr) {
+    HelperProcess toggler(HelperMode::kToggleLink, toggle->link, NativePath(toggle->leadsTo));
+    run = RunRegdel(arguments);
+    std::string report;
+    EXPECT_TRUE(toggler.Stop(report)) << "the toggling process: " << report;
+    std::printf("the toggling process: %s\n", report.c_str());
+  } else {
+    run = RunRegdel(arguments);
+  }
+  RestoreSecurity();
+  EXPECT_FALSE(run.runaway) << "the program printed without end and was stopped";
+
+  EXPECT_EQ(run.exitCode, 0u);
+  std::vector<std::string> lines = test.lines;
+  lines.push_back(support::ResultLine(test.end.result));
+  EXPECT_EQ(run.lines, lines) << "it printed" << LinesText(run.lines);
+  EXPECT_TRUE(run.badEnds.empty()) << "lines without CR LF, the first: " << run.badEnds.front();
+  const std::optional<Key> after = ReadTree(kTarget);
+  EXPECT_EQ(run.lines.empty() ? std::string() : run.lines.back(), support::ResultLine(after ? 0 : 1))
+      << "the result line does not tell whether the target is gone";
+  EXPECT_EQ(after.has_value(), test.end.left.has_value()) << "whether the target is left";
+  if (after && test.end.left) {
+    support::Paths left;
+    CollectPaths(*after, kTarget, left);
+    EXPECT_EQ(left, *test.end.left) << "what is left below the target";
+  }
+  const std::vector<std::string> none;
+  // The walk predicted on the tree read back, where the program deletes its
+  // fixed target.
+  if (test.path.empty()) {
+    const Expected expected = ExpectedRun(before, kTarget, plan.Refusals());
+    EXPECT_EQ(expected.lines, lines) << "the case and the walk predicted on its tree disagree";
+    EXPECT_EQ(Changes(TreeLines(expected.left, kTarget), TreeLines(after, kTarget)), none)
+        << "what is left of the target";
+  } else if (test.end.left && test.end.left->size() + 1 == TreeLines(before, kTarget).size()) {
+    EXPECT_EQ(Changes(TreeLines(before, kTarget), TreeLines(after, kTarget)), none) << "the target, left whole";
+  }
+  EXPECT_EQ(Changes(outsideBefore, Outside()), none) << "what is outside the target";
+}
+
+}  // namespace winetest
+
+namespace support {
+void PrintTo(const WalkCase& test, std::ostream* out) { *out << test.name; }
+}  // namespace support

@@ -1,0 +1,42 @@
+// What the Wine suite's own registry code shares: a key handle closed when
+// it goes, the open of a key itself (a link included), and ntdll's status
+// as the registry's error code.
+#pragma once
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <string>
+
+namespace winetest {
+
+// The link's value, and room for the longest key name the platform accepts.
+inline constexpr const wchar_t* kLinkValue = L"SymbolicLinkValue";
+inline constexpr DWORD kNameCch = 512;
+
+class KeyHandle {
+ public:
+  KeyHandle() = default;
+  KeyHandle(const KeyHandle&) = delete;
+  KeyHandle& operator=(const KeyHandle&) = delete;
+  ~KeyHandle() {
+    if (h_ != nullptr) {
+      RegCloseKey(h_);
+    }
+  }
+  HKEY* out() { return &h_; }
+  HANDLE* outHandle() { return reinterpret_cast<HANDLE*>(&h_); }
+  HKEY get() const { return h_; }
+
+ private:
+  HKEY h_ = nullptr;
+};
+
+// Opens the key itself, a link included, never what a link points to.
+inline LONG OpenNoFollow(const std::wstring& path, REGSAM access, KeyHandle& key) {
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, access, key.out());
+}
+
+inline LONG DosError(NTSTATUS status) { return static_cast<LONG>(RtlNtStatusToDosError(status)); }
+
+}  // namespace winetest
