@@ -81,9 +81,23 @@ bool Start(const std::wstring& program, std::wstring commandLine, DWORD flags, P
   startup.hStdInput = nullptr;
   startup.hStdOutput = writeEnd;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                                      nullptr, &startup, &process);
-  const DWORD startError = GetLastError();
+  // Wine has once refused a start with ERROR_INTERNAL_ERROR, in one run of
+  // the suite out of about ten, before the program ran at all: a start that
+  // fails is tried again, said so, and counts against the case only when
+  // every try fails.
+  constexpr int kStartTries = 3;
+  BOOL started = FALSE;
+  DWORD startError = ERROR_SUCCESS;
+  for (int attempt = 1; attempt <= kStartTries && !started; ++attempt) {
+    started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                             &startup, &process);
+    startError = GetLastError();
+    if (!started && attempt < kStartTries) {
+      std::printf("start %d of %s failed with error %lu; trying again\n", attempt, Printable(program).c_str(),
+                  static_cast<unsigned long>(startError));
+      Sleep(100);
+    }
+  }
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
