@@ -63,18 +63,6 @@ LONG SetSecurity(const std::wstring& path, const wchar_t* sddl, SECURITY_INFORMA
   return status;
 }
 
-std::string Hex(const std::wstring& text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  const auto* bytes = reinterpret_cast<const BYTE*>(text.data());
-  for (std::size_t i = 0; i < text.size() * sizeof(wchar_t); ++i) {
-    hex += i == 0 ? "" : ",";
-    hex += kHex[bytes[i] >> 4];
-    hex += kHex[bytes[i] & 15];
-  }
-  return hex;
-}
-
 std::string Ascii(const std::wstring& text) {
   std::string ascii;
   for (wchar_t unit : text) {
@@ -88,7 +76,7 @@ std::string Ascii(const std::wstring& text) {
 std::string LinkKeys(const std::string& key, HiveState state, const std::wstring& target) {
   std::string text = "[" + key + "] 0\n#link\n";
   if (state != HiveState::kNoValue) {
-    text += "\"SymbolicLinkValue\"=hex(6):" + Hex(target) + "\n";
+    text += "\"SymbolicLinkValue\"=hex(6):" + winetest::HexBytes(target) + "\n";
   }
   if (state == HiveState::kOtherValue) {
     text += "\"Other\"=\"x\"\n";
@@ -112,43 +100,6 @@ bool FromPrefix() { return GetEnvironmentVariableW(L"REGDEL_CONTRACT_PREFIX_HIVE
 Text& CurrentScratch() {
   static Text scratch = u"Software\\Contract";
   return scratch;
-}
-
-bool EnablePrivilege(const wchar_t* name) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-    return false;
-  }
-  TOKEN_PRIVILEGES privileges{};
-  privileges.PrivilegeCount = 1;
-  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  const bool enabled = LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid) &&
-                       AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
-                       GetLastError() == ERROR_SUCCESS;
-  CloseHandle(token);
-  return enabled;
-}
-
-bool LoadHive(const std::wstring& at, const std::string& text) {
-  if (!EnablePrivilege(L"SeRestorePrivilege") || !EnablePrivilege(L"SeBackupPrivilege")) {
-    return false;
-  }
-  wchar_t directory[MAX_PATH];
-  wchar_t file[MAX_PATH];
-  if (GetTempPathW(MAX_PATH, directory) == 0 || GetTempFileNameW(directory, L"hiv", 0, file) == 0) {
-    return false;
-  }
-  HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  const bool saved = out != INVALID_HANDLE_VALUE &&
-                     WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                     written == text.size();
-  if (out != INVALID_HANDLE_VALUE) {
-    CloseHandle(out);
-  }
-  const LONG status = saved ? RegLoadKeyW(HKEY_CURRENT_USER, at.c_str(), file) : ERROR_WRITE_FAULT;
-  DeleteFileW(file);
-  return status == ERROR_SUCCESS;
 }
 
 // ntdll's create of `name` below an open key, by counted name.
@@ -221,7 +172,8 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
     return RegOpenKeyExW(HKEY_CURRENT_USER, Below(parent + u"\\" + name).c_str(), REG_OPTION_OPEN_LINK, KEY_READ,
                          link.out()) == ERROR_SUCCESS;
   }
-  return LoadHive(Below(parent), HiveText(W(name), state, winetest::NativePath(Below(target))));
+  return winetest::LoadHiveText(Below(parent), HiveText(W(name), state, winetest::NativePath(Below(target)))) ==
+         ERROR_SUCCESS;
 }
 
 std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,

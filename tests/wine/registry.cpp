@@ -27,6 +27,21 @@ NTSTATUS NTAPI NtQueryKey(HANDLE KeyHandle, int KeyInformationClass, PVOID KeyIn
 namespace winetest {
 namespace {
 
+bool EnablePrivilege(const wchar_t* name) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
+    return false;
+  }
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  const bool enabled = LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid) &&
+                       AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+                       GetLastError() == ERROR_SUCCESS;
+  CloseHandle(token);
+  return enabled;
+}
+
 constexpr int kKeyNameInformation = 3;
 constexpr ULONG kCaseInsensitive = 0x40;  // OBJ_CASE_INSENSITIVE
 constexpr ULONG kOpenLink = 0x100;        // OBJ_OPENLINK
@@ -260,38 +275,15 @@ std::string Remove(HKEY parent, const std::wstring& name, const std::wstring& pa
   return failed;
 }
 
-bool EnablePrivilege(const wchar_t* name) {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {
-    return false;
-  }
-  TOKEN_PRIVILEGES privileges{};
-  privileges.PrivilegeCount = 1;
-  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-  const bool enabled = LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid) &&
-                       AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
-                       GetLastError() == ERROR_SUCCESS;
-  CloseHandle(token);
-  return enabled;
-}
-
 // A hive file in the platform's text format (as it saves one) whose root is
 // the link as `link` plans it, pointing at the native path `target`: its
 // value of the plan's type, or none; its own string values (each holding
 // its name), and its own subkeys. Names are ASCII.
 std::string LinkHive(const support::LinkPlan& link, const std::wstring& target) {
-  static const char kHex[] = "0123456789abcdef";
   const auto ascii = [](const std::u16string& name) { return std::string(name.begin(), name.end()); };
   std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n#link\n";
   if (!link.withoutValue) {
-    text += "\"SymbolicLinkValue\"=hex(" + std::to_string(link.valueType) + "):";
-    const auto* bytes = reinterpret_cast<const BYTE*>(target.data());
-    for (std::size_t i = 0; i < target.size() * sizeof(wchar_t); ++i) {
-      text += i == 0 ? "" : ",";
-      text += kHex[bytes[i] >> 4];
-      text += kHex[bytes[i] & 15];
-    }
-    text += "\n";
+    text += "\"SymbolicLinkValue\"=hex(" + std::to_string(link.valueType) + "):" + HexBytes(target) + "\n";
   }
   for (const std::u16string& name : link.ownValues) {
     text += "\"" + ascii(name) + "\"=\"" + ascii(name) + "\"\n";
@@ -304,12 +296,34 @@ std::string LinkHive(const support::LinkPlan& link, const std::wstring& target) 
 
 // Loads the hive file of `text` at `path`, which must be absent.
 void LoadHive(const std::wstring& path, const std::string& text) {
+  ASSERT_EQ(LoadHiveText(path, text), ERROR_SUCCESS) << "cannot load a link at " << Printable(path);
+}
+
+}  // namespace
+
+std::string HexBytes(const std::wstring& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  const auto* bytes = reinterpret_cast<const BYTE*>(text.data());
+  for (std::size_t i = 0; i < text.size() * sizeof(wchar_t); ++i) {
+    hex += i == 0 ? "" : ",";
+    hex += kHex[bytes[i] >> 4];
+    hex += kHex[bytes[i] & 15];
+  }
+  return hex;
+}
+
+LONG LoadHiveText(const std::wstring& path, const std::string& text) {
   // Loading a hive takes both privileges, which the platform grants but
   // leaves disabled.
-  ASSERT_TRUE(EnablePrivilege(L"SeRestorePrivilege") && EnablePrivilege(L"SeBackupPrivilege")) << "cannot load hives";
+  if (!EnablePrivilege(L"SeRestorePrivilege") || !EnablePrivilege(L"SeBackupPrivilege")) {
+    return ERROR_PRIVILEGE_NOT_HELD;
+  }
   wchar_t directory[MAX_PATH];
   wchar_t file[MAX_PATH];
-  ASSERT_TRUE(GetTempPathW(MAX_PATH, directory) != 0 && GetTempFileNameW(directory, L"lnk", 0, file) != 0);
+  if (GetTempPathW(MAX_PATH, directory) == 0 || GetTempFileNameW(directory, L"hiv", 0, file) == 0) {
+    return static_cast<LONG>(GetLastError());
+  }
   HANDLE out = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
   const bool saved = out != INVALID_HANDLE_VALUE &&
@@ -321,10 +335,8 @@ void LoadHive(const std::wstring& path, const std::string& text) {
   // The platform reads the whole file at the load and keeps no hold on it.
   const LONG status = saved ? RegLoadKeyW(HKEY_CURRENT_USER, path.c_str(), file) : ERROR_WRITE_FAULT;
   DeleteFileW(file);
-  ASSERT_EQ(status, ERROR_SUCCESS) << "cannot load a link at " << Printable(path);
+  return status;
 }
-
-}  // namespace
 
 std::wstring Wide(const std::u16string& text) { return {text.begin(), text.end()}; }
 

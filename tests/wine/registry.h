@@ -58,6 +58,12 @@ void CreateLinkOfType(const std::wstring& path, const std::wstring& target, DWOR
 // subkeys of its own. Loaded from a hive file at the link's path, which
 // must be absent, below a key created for it.
 void LoadLink(const support::LinkPlan& link);
+// The bytes of `text` as a hive file in the platform's text format spells
+// them: two hex digits each, separated by commas.
+std::string HexBytes(const std::wstring& text);
+// Loads the hive file of `text` (in that format) at `path`, which must be
+// absent; the platform's status.
+LONG LoadHiveText(const std::wstring& path, const std::string& text);
 
 // The key at `path` and everything below it, or nothing when it is absent.
 std::optional<Key> ReadTree(const std::wstring& path);
