@@ -5,40 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/standin/names/names_table.h"
 #include "platform/standin/testing.h"
 
 namespace {
 
+using standin::names::NamesTable;
+
 const std::u16string kParent = u"T";
-
-// What the table says: each key named by one unit, as the units that name
-// it (the first made it), in listing order; and each set of longer names.
-struct Table {
-  std::vector<std::vector<std::u16string>> keys;
-  struct Set {
-    std::vector<std::u16string> made;
-    std::vector<std::u16string> listed;
-  };
-  std::vector<Set> sets;
-};
-
-char16_t Unit(const std::string& hex) { return static_cast<char16_t>(std::stoul(hex, nullptr, 16)); }
-
-// "0061.0062" is u"ab".
-std::u16string Name(const std::string& units) {
-  std::u16string name;
-  std::istringstream in(units);
-  for (std::string unit; std::getline(in, unit, '.');) {
-    name += Unit(unit);
-  }
-  return name;
-}
 
 std::string Hex(const std::u16string& name) {
   std::string out;
@@ -50,43 +30,12 @@ std::string Hex(const std::u16string& name) {
   return out;
 }
 
-Table ReadTable() {
-  Table table;
+NamesTable ReadTable() {
   std::ifstream in(REGDEL_WINE_NAMES);
   EXPECT_TRUE(in) << "cannot read " << REGDEL_WINE_NAMES;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string kind;
-    words >> kind;
-    if (kind == "keys") {
-      std::string range;
-      words >> range;
-      const auto dash = range.find('-');
-      for (char32_t unit = Unit(range.substr(0, dash)); unit <= Unit(range.substr(dash + 1)); ++unit) {
-        table.keys.push_back({std::u16string(1, static_cast<char16_t>(unit))});
-      }
-    } else if (kind == "key") {
-      std::vector<std::u16string> members;
-      for (std::string word; words >> word;) {
-        if (word != "=") {
-          members.push_back(Name(word));
-        }
-      }
-      table.keys.push_back(members);
-    } else if (kind == "set") {
-      Table::Set set;
-      auto* names = &set.made;
-      for (std::string word; words >> word;) {
-        if (word == "lists") {
-          names = &set.listed;
-        } else {
-          names->push_back(Name(word));
-        }
-      }
-      table.sets.push_back(set);
-    } else if (!kind.empty() && kind[0] != '#') {
-      ADD_FAILURE() << "a line the stand-in does not model: " << line;
-    }
+  NamesTable table = standin::names::ReadNamesTable(in);
+  for (const std::string& line : table.other) {
+    ADD_FAILURE() << "a line the stand-in does not model: " << line;
   }
   return table;
 }
@@ -147,7 +96,7 @@ class NamesTest : public ::testing::Test {
 // the name of the unit that made it, the others open it, and the keys are
 // listed as Wine lists them.
 TEST_F(NamesTest, EveryUnitFoldsAndListsAsOnWine) {
-  const Table table = ReadTable();
+  const NamesTable table = ReadTable();
   ASSERT_FALSE(table.keys.empty());
   std::vector<std::u16string> expected;
   for (const auto& members : table.keys) {
@@ -166,7 +115,7 @@ TEST_F(NamesTest, EveryUnitFoldsAndListsAsOnWine) {
 }
 
 TEST_F(NamesTest, LongerNamesFoldAndListAsOnWine) {
-  const Table table = ReadTable();
+  const NamesTable table = ReadTable();
   ASSERT_FALSE(table.sets.empty());
   for (const auto& set : table.sets) {
     standin::Reset();

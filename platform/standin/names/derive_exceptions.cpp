@@ -14,9 +14,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/standin/names/names_table.h"
 
 namespace {
 
@@ -25,48 +26,6 @@ constexpr long kUnits = 0x10000;
 [[noreturn]] void Fail(const std::string& why) {
   std::cerr << "derive_exceptions: " << why << "\n";
   std::exit(1);
-}
-
-long Parse(const std::string& hex) {
-  std::size_t used = 0;
-  const long unit = std::stol(hex, &used, 16);
-  if (used != hex.size() || unit <= 0 || unit >= kUnits) {
-    Fail("not a code unit: " + hex);
-  }
-  return unit;
-}
-
-// The listed keys, each as the units that name it, in listing order.
-std::vector<std::vector<long>> ReadKeys(std::istream& in) {
-  std::vector<std::vector<long>> keys;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string kind;
-    words >> kind;
-    if (kind == "keys") {
-      std::string range;
-      words >> range;
-      const auto dash = range.find('-');
-      if (dash == std::string::npos) {
-        Fail("not a range: " + line);
-      }
-      for (long unit = Parse(range.substr(0, dash)); unit <= Parse(range.substr(dash + 1)); ++unit) {
-        keys.push_back({unit});
-      }
-    } else if (kind == "key") {
-      std::vector<long> members;
-      for (std::string word; words >> word;) {
-        if (word != "=") {
-          members.push_back(Parse(word));
-        }
-      }
-      keys.push_back(members);
-    } else if (kind == "refused" || kind == "unexpected") {
-      Fail("the stand-in takes every unit as a name: " + line);
-    }
-  }
-  return keys;
 }
 
 }  // namespace
@@ -81,7 +40,15 @@ int main(int argc, char** argv) {
   }
   std::vector<long> fold(kUnits, 0);
   long previous = 0;
-  for (const auto& members : ReadKeys(in)) {
+  const standin::names::NamesTable table = standin::names::ReadNamesTable(in);
+  if (!table.other.empty()) {
+    Fail("the stand-in takes every unit as a name, and the table says otherwise: " + table.other.front());
+  }
+  for (const auto& names : table.keys) {
+    std::vector<long> members;
+    for (const std::u16string& name : names) {
+      members.push_back(name[0]);
+    }
     long key = 0;
     for (long unit : members) {
       if (members.size() == 1 || u_tolower(static_cast<UChar32>(unit)) == unit) {
