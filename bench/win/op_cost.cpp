@@ -11,20 +11,14 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "bench/win/clock.h"
+
 namespace {
 
 const wchar_t* const kScratch = L"Software\\TestDirOpCost";
 const wchar_t* const kChild = L"Software\\TestDirOpCost\\child";
 // Parent of the leaves that the successful delete removes, one per repetition.
 const wchar_t* const kLeaves = L"Software\\TestDirOpCost\\leaves";
-
-double Now() {
-  LARGE_INTEGER counter;
-  LARGE_INTEGER frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // The flush is timed with the steps, so that a line's cost includes its share
 // of the block's writes.

@@ -11,20 +11,14 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "bench/win/clock.h"
+
 namespace {
 
 const wchar_t* const kScratch = L"Software\\TestDirOpenDepth";
 constexpr int kChain = 250;
 // Levels of the chain timed.
 constexpr int kDepths[] = {1, 10, 50, 100, 150, 200, 250};
-
-double Now() {
-  LARGE_INTEGER counter;
-  LARGE_INTEGER frequency;
-  QueryPerformanceCounter(&counter);
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // µs per open and close of `name` under `root`, as the walk opens a level.
 double TimeOpen(HKEY root, const wchar_t* name, int n, int* failed) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/contract/builder.h"
+#include "tests/wine/key_handle.h"
 #include "tests/wine/registry.h"
 
 extern "C" NTSTATUS NTAPI NtCreateKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes,
@@ -30,22 +31,7 @@ std::vector<std::wstring>& Refused() {
   return refused;
 }
 
-class Handle {
- public:
-  Handle() = default;
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (h_ != nullptr) {
-      RegCloseKey(h_);
-    }
-  }
-  HKEY* out() { return &h_; }
-  HKEY get() const { return h_; }
-
- private:
-  HKEY h_ = nullptr;
-};
+using Handle = winetest::KeyHandle;
 
 LONG SetSecurity(const std::wstring& path, const wchar_t* sddl, SECURITY_INFORMATION what) {
   Handle key;
