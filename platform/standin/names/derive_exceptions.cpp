@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& names : table.keys) {
     std::vector<long> members;
+    members.reserve(names.size());
     for (const std::u16string& name : names) {
       members.push_back(name[0]);
     }
