@@ -12,3 +12,15 @@ function(regdel_console_program target)
     target_link_options(${target} PRIVATE -municode -static -static-libgcc -static-libstdc++)
   endif()
 endfunction()
+
+# How the Windows suites' own programs (test runners, measuring programs)
+# are linked: statically, so that Wine runs them with nothing beside them,
+# against the registry's libraries, with the project root on their include
+# path.
+function(regdel_wine_program target)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE advapi32 ntdll)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()
