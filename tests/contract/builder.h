@@ -37,7 +37,7 @@ bool Link(const Text& path, const Text& target, DWORD type = REG_LINK);
 
 // The link states only a hive file holds.
 enum class HiveState {
-  kNoValue,     // a link key without its SymbolicLinkValue
+  kNoValue,     // a link key without its link value
   kOtherValue,  // a link to `target` that also holds the value "Other"
   kOwnSubkey,   // a link to `target` with a subkey "own" of its own
 };

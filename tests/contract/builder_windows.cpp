@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/contract/builder.h"
+#include "tests/support/walk_facts.h"
 #include "tests/wine/key_handle.h"
 #include "tests/wine/registry.h"
 
@@ -18,7 +19,6 @@ extern "C" NTSTATUS NTAPI NtCreateKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAcce
 namespace contract {
 namespace {
 
-constexpr const wchar_t* kLinkValue = L"SymbolicLinkValue";
 constexpr ULONG kCaseInsensitive = 0x40;  // OBJ_CASE_INSENSITIVE
 
 std::wstring W(const Text& text) { return std::wstring(text.begin(), text.end()); }
@@ -62,7 +62,7 @@ std::string Ascii(const std::wstring& text) {
 std::string LinkKeys(const std::string& key, HiveState state, const std::wstring& target) {
   std::string text = "[" + key + "] 0\n#link\n";
   if (state != HiveState::kNoValue) {
-    text += "\"SymbolicLinkValue\"=hex(6):" + winetest::HexBytes(target) + "\n";
+    text += "\"" + support::LinkValueAscii() + "\"=hex(6):" + winetest::HexBytes(target) + "\n";
   }
   if (state == HiveState::kOtherValue) {
     text += "\"Other\"=\"x\"\n";
@@ -148,7 +148,7 @@ bool Link(const Text& path, const Text& target, DWORD type) {
     return false;
   }
   // The link's data is the bare path: no terminator.
-  return RegSetValueExW(link.get(), kLinkValue, 0, REG_LINK, reinterpret_cast<const BYTE*>(native.data()),
+  return RegSetValueExW(link.get(), kLinkValueName, 0, REG_LINK, reinterpret_cast<const BYTE*>(native.data()),
                         static_cast<DWORD>(native.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 

@@ -15,18 +15,17 @@
 
 #include "platform/platform.h"
 #include "tests/contract/builder.h"
+#include "tests/support/walk_facts.h"
 
 namespace contract {
 namespace {
 
 constexpr DWORD kOpenLink = REG_OPTION_OPEN_LINK;
-constexpr REGSAM kBoth = DELETE | KEY_READ;
 constexpr REGSAM kWriteDac = 0x00040000;  // WRITE_DAC
-constexpr DWORD kNameCch = 260;           // the walk's name buffer
 constexpr LONG kBuilt = ERROR_SUCCESS;
 constexpr LONG kNotBuilt = -1;
 constexpr int kSlots = 3;
-const Text kLinkValue = u"SymbolicLinkValue";
+using support::kLinkValue;
 
 enum class Do {
   kKey,
@@ -140,7 +139,7 @@ Step Enum(LONG status, const Text& name, DWORD size, DWORD cch = kNameCch, int s
   return step;
 }
 Step EnumFails(LONG status, DWORD cch = kNameCch, int slot = 0) { return Enum(status, {}, cch, cch, slot); }
-// RegQueryValueExW of SymbolicLinkValue, as the walk asks: no type, no data.
+// RegQueryValueExW of the link value, as the walk asks: no type, no data.
 Step Query(LONG status, int slot = 0) {
   Step step = Call(Do::kQuery, status, slot);
   step.name = kLinkValue;
@@ -166,7 +165,7 @@ Text Repeat(std::size_t count, char16_t unit) { return Text(count, unit); }
 // The walk's three masks, each with both options, on a present key.
 std::vector<Step> EachMaskAndOption(const Text& path, LONG status) {
   std::vector<Step> steps;
-  for (const REGSAM access : {static_cast<REGSAM>(DELETE), static_cast<REGSAM>(KEY_READ), kBoth}) {
+  for (const REGSAM access : {static_cast<REGSAM>(DELETE), static_cast<REGSAM>(KEY_READ), kLevelAccess}) {
     for (const DWORD options : {static_cast<DWORD>(0), kOpenLink}) {
       steps.push_back(Open(path, options, access, status));
       if (status == ERROR_SUCCESS) {
@@ -201,11 +200,11 @@ const std::vector<Row>& Rows() {
       // Opens.
       {"OpenMissing",
        {Open(u"absent", kOpenLink, KEY_READ, ERROR_FILE_NOT_FOUND), Open(u"absent", 0, DELETE, ERROR_FILE_NOT_FOUND),
-        Open(u"absent\\below", kOpenLink, kBoth, ERROR_FILE_NOT_FOUND)}},
+        Open(u"absent\\below", kOpenLink, kLevelAccess, ERROR_FILE_NOT_FOUND)}},
       {"OpenPresentWithEachMaskAndOption", Then({Key(u"k")}, EachMaskAndOption(u"k", ERROR_SUCCESS))},
       {"OpenThroughALink",
        {Key(u"t\\c"), Link(u"l", u"t"), Open(u"l", 0, KEY_READ, ERROR_SUCCESS), Enum(0, u"c", 1),
-        Query(ERROR_FILE_NOT_FOUND), Close(0), Open(u"l\\c", kOpenLink, kBoth, ERROR_SUCCESS), Delete(ERROR_SUCCESS),
+        Query(ERROR_FILE_NOT_FOUND), Close(0), Open(u"l\\c", kOpenLink, kLevelAccess, ERROR_SUCCESS), Delete(ERROR_SUCCESS),
         Close(0), Open(u"t\\c", kOpenLink, KEY_READ, ERROR_FILE_NOT_FOUND)}},
       {"OpenAsALink",
        {Key(u"t\\c"), Link(u"l", u"t"), Open(u"l", kOpenLink, KEY_READ, ERROR_SUCCESS), EnumFails(ERROR_NO_MORE_ITEMS),
@@ -213,12 +212,12 @@ const std::vector<Row>& Rows() {
       {"OpenEachMaskAndOptionOfALink", Then({Key(u"t"), Link(u"l", u"t")}, EachMaskAndOption(u"l", ERROR_SUCCESS))},
       {"OpenDanglingLink",
        {Link(u"d", u"absent"), Open(u"d", 0, KEY_READ, ERROR_FILE_NOT_FOUND),
-        Open(u"d", 0, DELETE, ERROR_FILE_NOT_FOUND), Open(u"d", kOpenLink, kBoth, ERROR_SUCCESS), Query(ERROR_SUCCESS),
+        Open(u"d", 0, DELETE, ERROR_FILE_NOT_FOUND), Open(u"d", kOpenLink, kLevelAccess, ERROR_SUCCESS), Query(ERROR_SUCCESS),
         Close(0), Open(u"d\\x", kOpenLink, DELETE, ERROR_FILE_NOT_FOUND)}},
       {"OpenLoopingLink",
        {Link(u"a", u"b"), Link(u"b", u"a"), Link(u"self", u"self"), Open(u"a", 0, KEY_READ, ERROR_INVALID_PARAMETER),
         Open(u"self", 0, DELETE, ERROR_INVALID_PARAMETER), Open(u"self\\x", kOpenLink, DELETE, ERROR_INVALID_PARAMETER),
-        Open(u"a", kOpenLink, kBoth, ERROR_SUCCESS), Query(ERROR_SUCCESS), Close(0),
+        Open(u"a", kOpenLink, kLevelAccess, ERROR_SUCCESS), Query(ERROR_SUCCESS), Close(0),
         Open(u"self", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(0),
         Open(u"self", kOpenLink, DELETE, ERROR_FILE_NOT_FOUND)}},
       {"OpenDoubledSeparator",
@@ -230,7 +229,7 @@ const std::vector<Row>& Rows() {
       {"OpenLeadingSeparatorIsABadPath",
        {Key(u"k"), OpenRoot(u"\\" + Scratch() + u"\\k", kOpenLink, KEY_READ, ERROR_BAD_PATHNAME),
         OpenRoot(u"\\" + Scratch() + u"\\k", 0, DELETE, ERROR_BAD_PATHNAME),
-        OpenRoot(u"\\\\" + Scratch() + u"\\k", kOpenLink, kBoth, ERROR_BAD_PATHNAME),
+        OpenRoot(u"\\\\" + Scratch() + u"\\k", kOpenLink, kLevelAccess, ERROR_BAD_PATHNAME),
         OpenRoot(u"\\" + Scratch() + u"\\absent", kOpenLink, DELETE, ERROR_BAD_PATHNAME),
         Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS, 1),
         OpenBelow(1, u"\\x", kOpenLink, KEY_READ, ERROR_BAD_PATHNAME, 0), Close(0, 1)}},
@@ -240,7 +239,7 @@ const std::vector<Row>& Rows() {
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS),
         Open(u"k", kOpenLink, KEY_READ, ERROR_FILE_NOT_FOUND, 1), Delete(ERROR_SUCCESS), Close(0)}},
       {"DeleteKeyWithSubkeys",
-       {Key(u"k\\c"), Open(u"k", kOpenLink, kBoth, ERROR_SUCCESS), Delete(ERROR_ACCESS_DENIED), Enum(0, u"c", 1),
+       {Key(u"k\\c"), Open(u"k", kOpenLink, kLevelAccess, ERROR_SUCCESS), Delete(ERROR_ACCESS_DENIED), Enum(0, u"c", 1),
         Close(0)}},
       {"DeleteLinkAsALink",
        {Key(u"t"), Link(u"l", u"t"), Open(u"l", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Close(0),
@@ -254,7 +253,7 @@ const std::vector<Row>& Rows() {
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS, 1),
         Delete(ERROR_SUCCESS, 1), Delete(ERROR_SUCCESS), Close(0), Close(0, 1)}},
       {"DeleteKeyRemovedElsewhereWithItsSubkeys",
-       {Key(u"k\\c"), Open(u"k", kOpenLink, kBoth, ERROR_SUCCESS), Remove(u"k"), Delete(ERROR_SUCCESS), Close(0)}},
+       {Key(u"k\\c"), Open(u"k", kOpenLink, kLevelAccess, ERROR_SUCCESS), Remove(u"k"), Delete(ERROR_SUCCESS), Close(0)}},
       {"DeleteKeyDeletedAndCreatedAgain",
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Remove(u"k"), Key(u"k"), Delete(ERROR_SUCCESS),
         Close(0), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
@@ -299,7 +298,7 @@ const std::vector<Row>& Rows() {
        {Key(u"k"), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS), Delete(ERROR_SUCCESS), EnumFails(ERROR_ACCESS_DENIED),
         Close(0)}},
 
-      // The SymbolicLinkValue query.
+      // The link value query.
       {"QueryOnALink",
        {Key(u"t"), Link(u"l", u"t"), Open(u"l", kOpenLink, KEY_READ, ERROR_SUCCESS), Query(ERROR_SUCCESS), Close(0)}},
       {"QueryOnAnOrdinaryKey",
@@ -314,7 +313,7 @@ const std::vector<Row>& Rows() {
        {Key(u"t"), Link(u"l", u"t"), Build(Do::kValue, u"l", u"Other", REG_SZ, kNotBuilt),
         Open(u"l", kOpenLink, KEY_READ, ERROR_SUCCESS), Query(ERROR_SUCCESS), Close(0)}},
       {"QueryOnADeletedKey",
-       {Key(u"k"), Open(u"k", kOpenLink, kBoth, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Query(ERROR_KEY_DELETED),
+       {Key(u"k"), Open(u"k", kOpenLink, kLevelAccess, ERROR_SUCCESS), Delete(ERROR_SUCCESS), Query(ERROR_KEY_DELETED),
         Close(0)}},
       {"QueryWithoutReadRight",
        {Key(u"t"), Link(u"l", u"t"), Open(u"l", kOpenLink, DELETE, ERROR_SUCCESS), Query(ERROR_ACCESS_DENIED),
@@ -356,9 +355,9 @@ const std::vector<Row>& Rows() {
       // Refusals by a key's own security.
       {"RefusedDeleteOfAnotherOwnersKey",
        {Key(u"k"), Refuse(u"k", DELETE, Owner::kOther), Open(u"k", kOpenLink, DELETE, ERROR_ACCESS_DENIED),
-        Open(u"k", 0, kBoth, ERROR_ACCESS_DENIED), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
+        Open(u"k", 0, kLevelAccess, ERROR_ACCESS_DENIED), Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0)}},
       {"RefusedDeleteOfTheUsersOwnKey",
-       {Key(u"k"), Refuse(u"k", DELETE, Owner::kUser), Open(u"k", kOpenLink, kBoth, ERROR_ACCESS_DENIED),
+       {Key(u"k"), Refuse(u"k", DELETE, Owner::kUser), Open(u"k", kOpenLink, kLevelAccess, ERROR_ACCESS_DENIED),
         Open(u"k", kOpenLink, KEY_READ, ERROR_SUCCESS), Close(0), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
         Delete(ERROR_SUCCESS), Close(0), Open(u"k", kOpenLink, KEY_READ, ERROR_FILE_NOT_FOUND)}},
       // The owner is granted every standard right, but only to an open that
@@ -370,11 +369,11 @@ const std::vector<Row>& Rows() {
         Open(u"k", kOpenLink, DELETE | KEY_ENUMERATE_SUB_KEYS, ERROR_ACCESS_DENIED)}},
       {"RefusedReadingOfAnotherOwnersKey",
        {Key(u"k"), Refuse(u"k", KEY_READ, Owner::kOther), Open(u"k", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED),
-        Open(u"k", kOpenLink, kBoth, ERROR_ACCESS_DENIED), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
+        Open(u"k", kOpenLink, kLevelAccess, ERROR_ACCESS_DENIED), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
         Delete(ERROR_SUCCESS), Close(0)}},
       {"RefusedReadingOfTheUsersOwnKey",
        {Key(u"k"), Refuse(u"k", KEY_READ, Owner::kUser), Open(u"k", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED),
-        Open(u"k", kOpenLink, kBoth, ERROR_ACCESS_DENIED), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
+        Open(u"k", kOpenLink, kLevelAccess, ERROR_ACCESS_DENIED), Open(u"k", kOpenLink, DELETE, ERROR_SUCCESS),
         Delete(ERROR_SUCCESS), Close(0)}},
       {"RefusalOfALinkIsItsOwn",
        {Key(u"t"), Link(u"l", u"t"), Refuse(u"l", KEY_QUERY_VALUE, Owner::kOther),
@@ -384,8 +383,8 @@ const std::vector<Row>& Rows() {
        {Link(u"d", u"absent"), Refuse(u"d", KEY_QUERY_VALUE, Owner::kOther),
         Open(u"d", kOpenLink, KEY_READ, ERROR_ACCESS_DENIED), Open(u"d", 0, KEY_READ, ERROR_FILE_NOT_FOUND)}},
       {"RefusalOfATargetIsNotTheLinks",
-       {Key(u"t"), Link(u"l", u"t"), Refuse(u"t", kBoth, Owner::kOther), Open(u"l", 0, KEY_READ, ERROR_ACCESS_DENIED),
-        Open(u"l", 0, DELETE, ERROR_ACCESS_DENIED), Open(u"l", kOpenLink, kBoth, ERROR_SUCCESS), Close(0)}},
+       {Key(u"t"), Link(u"l", u"t"), Refuse(u"t", kLevelAccess, Owner::kOther), Open(u"l", 0, KEY_READ, ERROR_ACCESS_DENIED),
+        Open(u"l", 0, DELETE, ERROR_ACCESS_DENIED), Open(u"l", kOpenLink, kLevelAccess, ERROR_SUCCESS), Close(0)}},
 
       // Link states only a hive file holds; the Wine suite runs these rows
       // (named Hive...) a second time on the same states written into the

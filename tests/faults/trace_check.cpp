@@ -24,19 +24,6 @@ using support::Reply;
 using support::Step;
 using support::Utf8;
 
-// The rights each handle of a level asks for at its open and holds after.
-REGSAM AccessOf(Handle handle) {
-  switch (handle) {
-    case Handle::kLevel:
-      return DELETE | KEY_READ;
-    case Handle::kListing:
-      return KEY_READ;
-    case Handle::kDeleting:
-      return DELETE;
-  }
-  return 0;
-}
-
 // The platform call behind each step.
 Op OpOf(Step step) {
   switch (step) {
@@ -57,7 +44,7 @@ Op OpOf(Step step) {
 // What the step's call must look like beyond its operation and path; empty
 // when it does.
 std::string Mismatch(Step step, Handle handle, const Call& call) {
-  const REGSAM access = AccessOf(handle);
+  const REGSAM access = support::RightsOf(handle);
   if (step == Step::kOpen && call.options != REG_OPTION_OPEN_LINK) {
     return "options " + std::to_string(call.options) + " where the walk opens as a link";
   }
@@ -65,7 +52,7 @@ std::string Mismatch(Step step, Handle handle, const Call& call) {
     return std::string(step == Step::kOpen ? "asks for" : "on a handle holding") + " access " +
            std::to_string(call.access) + " where the walk's has " + std::to_string(access);
   }
-  if (step == Step::kLinkQuery && call.name != support::Literal<std::u16string>(support::kLinkValueName)) {
+  if (step == Step::kLinkQuery && call.name != support::kLinkValue) {
     return "asks for the value " + Utf8(call.name);
   }
   if (step == Step::kList && call.index != 0) {

@@ -39,7 +39,7 @@ Fault ReadFault(Op op, const std::u16string& path, LONG status) {
 // The level's open for both rights refused, as a key refusing one of them
 // refuses it: each step then opens for what it needs alone.
 Fault LevelOpenRefused(const std::u16string& path) {
-  return Fault::On(Op::OpenKey).At(path).WithAccess(DELETE | KEY_READ).Returning(ERROR_ACCESS_DENIED);
+  return Fault::On(Op::OpenKey).At(path).WithAccess(kLevelAccess).Returning(ERROR_ACCESS_DENIED);
 }
 
 // Faults injected into the stand-in's answers.
@@ -315,7 +315,7 @@ TEST_F(WalkTest, CallsOfEachLevel) {
     Lines out;
     for (const auto& call : standin::Trace()) {
       const std::u16string rest = call.path == kTarget ? u"TestDir" : call.path.substr(prefix.size());
-      const char* rights = call.access == (DELETE | KEY_READ) ? "both"
+      const char* rights = call.access == kLevelAccess ? "both"
                            : call.access == KEY_READ          ? "read"
                            : call.access == DELETE            ? "delete"
                                                               : "?";

@@ -81,15 +81,8 @@ class ModelSource {
  private:
   // An open is refused where the key's own security refuses a right it asks for.
   static bool Refuses(const ModelKey& key, Handle handle) {
-    switch (handle) {
-      case Handle::kLevel:
-        return key.refusesReads || key.refusesDelete;
-      case Handle::kListing:
-        return key.refusesReads;
-      case Handle::kDeleting:
-        return key.refusesDelete;
-    }
-    return true;
+    const REGSAM refused = (key.refusesReads ? KEY_READ : 0) | (key.refusesDelete ? DELETE : 0);
+    return (RightsOf(handle) & refused) != 0;
   }
 
   // The key at `path`, navigated from the target by the names the walk put

@@ -104,7 +104,7 @@ bool BuildOnStandin(const TreePlan& plan) {
     }
   }
   for (const auto& path : plan.linkValued) {
-    if (!standin::SetValue(HKEY_CURRENT_USER, path, Literal<std::u16string>(kLinkValueName), REG_SZ)) {
+    if (!standin::SetValue(HKEY_CURRENT_USER, path, kLinkValue, REG_SZ)) {
       return false;
     }
   }

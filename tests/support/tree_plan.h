@@ -36,7 +36,7 @@ struct LinkPlan {
   std::u16string to;
   DWORD valueType = REG_LINK;
   REGSAM refuses = 0;                        // rights the link's own security refuses, another user owning it
-  bool withoutValue = false;                 // no SymbolicLinkValue: it leads nowhere
+  bool withoutValue = false;                 // no link value: it leads nowhere
   std::vector<std::u16string> ownValues{};   // string values beside the link value
   std::vector<std::u16string> ownSubkeys{};  // names of subkeys of its own, never listed
 

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "tests/support/buffers.h"
 #include "tests/support/console.h"
+#include "tests/support/walk_facts.h"
 
 namespace support {
 
@@ -35,7 +36,18 @@ enum class Handle {
 // link value query, the listing at index 0, and its close.
 enum class Step { kOpen, kDelete, kLinkQuery, kList, kClose };
 
-inline const char* const kLinkValueName = "SymbolicLinkValue";
+// The rights each handle asks for at its open and holds after.
+inline REGSAM RightsOf(Handle handle) {
+  switch (handle) {
+    case Handle::kLevel:
+      return kLevelAccess;
+    case Handle::kListing:
+      return kListingAccess;
+    case Handle::kDeleting:
+      return kDeleteAccess;
+  }
+  return 0;
+}
 
 inline const char* HandleName(Handle handle) {
   switch (handle) {

@@ -10,9 +10,8 @@
 
 namespace winetest {
 
-// The link's value, and room for the longest key name the platform accepts.
-inline constexpr const wchar_t* kLinkValue = L"SymbolicLinkValue";
-inline constexpr DWORD kNameCch = 512;
+// Room for the longest key name the platform accepts.
+inline constexpr DWORD kLongestNameCch = 512;
 
 class KeyHandle {
  public:

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "regtree/walk_facts.h"
 #include "tests/wine/key_handle.h"
 #include "tests/wine/registry.h"
 
@@ -36,12 +37,12 @@ HelperReport ToggleLinkValue(const std::wstring& path, const std::wstring& targe
   const char* failed = nullptr;
   while (rounds < kMaxRounds && GetTickCount64() - start < kMaxMillis &&
          (rounds == 0 || WaitForSingleObject(stop, 0) == WAIT_TIMEOUT)) {
-    status = RegDeleteValueW(link.get(), kLinkValue);
+    status = RegDeleteValueW(link.get(), kLinkValueName);
     if (status != ERROR_SUCCESS) {
       failed = "delete";
       break;
     }
-    status = RegSetValueExW(link.get(), kLinkValue, 0, REG_LINK, data, size);
+    status = RegSetValueExW(link.get(), kLinkValueName, 0, REG_LINK, data, size);
     if (status != ERROR_SUCCESS) {
       failed = "set";
       break;
@@ -149,8 +150,8 @@ bool ReplaceWhileHeld(const std::wstring& path, HANDLE walk, HKEY key, DWORD bef
     report += "; cannot create the key again: " + std::to_string(status);
     return false;
   }
-  wchar_t name[kNameCch];
-  DWORD size = kNameCch;
+  wchar_t name[kLongestNameCch];
+  DWORD size = kLongestNameCch;
   status = RegEnumKeyExW(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
   report += "; the tree deleted, the key created again with one subkey; a handle held over it then listed " +
             std::to_string(status);

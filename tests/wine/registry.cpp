@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "tests/support/walk_facts.h"
 #include "tests/wine/key_handle.h"
 
 // ntdll's key calls, which take a counted name relative to a parent handle.
@@ -98,8 +99,8 @@ std::wstring Child(const std::wstring& path, const std::wstring& name) { return 
 std::vector<std::wstring> SubkeyNames(HKEY key) {
   std::vector<std::wstring> names;
   for (DWORD index = 0;; ++index) {
-    wchar_t name[kNameCch];
-    DWORD size = kNameCch;
+    wchar_t name[kLongestNameCch];
+    DWORD size = kLongestNameCch;
     const LONG status = RegEnumKeyExW(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) {
       break;
@@ -162,7 +163,7 @@ std::optional<Key> Read(HKEY parent, const std::wstring& opened, const std::wstr
   key.values = Values(handle.get());
   if (IsLink(parent, opened, handle.get())) {
     for (const Value& value : key.values) {
-      if (CompareStringOrdinal(value.name.c_str(), -1, kLinkValue, -1, TRUE) == CSTR_EQUAL) {
+      if (CompareStringOrdinal(value.name.c_str(), -1, kLinkValueName, -1, TRUE) == CSTR_EQUAL) {
         key.link.assign(reinterpret_cast<const wchar_t*>(value.data.data()), value.data.size() / sizeof(wchar_t));
       }
     }
@@ -283,7 +284,7 @@ std::string LinkHive(const support::LinkPlan& link, const std::wstring& target) 
   const auto ascii = [](const std::u16string& name) { return std::string(name.begin(), name.end()); };
   std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n#link\n";
   if (!link.withoutValue) {
-    text += "\"SymbolicLinkValue\"=hex(" + std::to_string(link.valueType) + "):" + HexBytes(target) + "\n";
+    text += "\"" + support::LinkValueAscii() + "\"=hex(" + std::to_string(link.valueType) + "):" + HexBytes(target) + "\n";
   }
   for (const std::u16string& name : link.ownValues) {
     text += "\"" + ascii(name) + "\"=\"" + ascii(name) + "\"\n";
@@ -411,7 +412,7 @@ void CreateLink(const std::wstring& path, const std::wstring& target) {
                                 KEY_WRITE | KEY_CREATE_LINK, nullptr, handle.out(), nullptr);
   ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create the link " << Printable(path);
   // The link's data is the bare path: no terminator.
-  status = RegSetValueExW(handle.get(), kLinkValue, 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+  status = RegSetValueExW(handle.get(), kLinkValueName, 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
                           static_cast<DWORD>(target.size() * sizeof(wchar_t)));
   ASSERT_EQ(status, ERROR_SUCCESS) << "cannot point " << Printable(path) << " at " << Printable(target);
 }
@@ -532,7 +533,7 @@ void BuildTree(const support::TreePlan& plan) {
     }
   }
   for (const std::u16string& path : plan.linkValued) {
-    ASSERT_NO_FATAL_FAILURE(SetString(Wide(path), kLinkValue, L""));
+    ASSERT_NO_FATAL_FAILURE(SetString(Wide(path), kLinkValueName, L""));
   }
 }
 

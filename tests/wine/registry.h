@@ -24,7 +24,7 @@ struct Value {
 
 struct Key {
   std::wstring name;
-  // The data of a link key's SymbolicLinkValue, whatever its type: the
+  // The data of a link key's link value, whatever its type: the
   // native path it points to. Empty for an ordinary key, even one that
   // carries a value of that name.
   std::wstring link;
@@ -46,14 +46,14 @@ void SetText(const std::wstring& path, const std::wstring& name, DWORD type, con
 // The platform's native name of a path under HKEY_CURRENT_USER:
 // \Registry\User\<the user's SID>\path.
 std::wstring NativePath(const std::wstring& path);
-// Creates `path` as a link whose SymbolicLinkValue is `target`, a native path.
+// Creates `path` as a link whose link value is `target`, a native path.
 void CreateLink(const std::wstring& path, const std::wstring& target);
-// The same, with a SymbolicLinkValue of another type than REG_LINK, which the
+// The same, with a link value of another type than REG_LINK, which the
 // platform follows all the same but lets no one set on a link: the link is
 // loaded from a hive file. `path` must be absent.
 void CreateLinkOfType(const std::wstring& path, const std::wstring& target, DWORD type);
 // A link as a hive file holds it and the platform's calls do not make it
-// (see LinkPlan::FromHive): a SymbolicLinkValue of another type than
+// (see LinkPlan::FromHive): a link value of another type than
 // REG_LINK, which the platform follows all the same, or none; values or
 // subkeys of its own. Loaded from a hive file at the link's path, which
 // must be absent, below a key created for it.
