@@ -7,10 +7,12 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/vocabulary.h"
 
 namespace contract {
 
 using Text = std::u16string;
+using regdel::Owner;
 
 // Whether the states are the stand-in's, which also builds what no hive
 // holds.
@@ -49,8 +51,6 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
 std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,
                            const Text& target);
 
-// Who owns a key whose security refuses rights.
-enum class Owner { kUser, kOther };
 // Makes the key at `path` (a link itself) refuse everyone `rights`.
 bool Deny(const Text& path, REGSAM rights, Owner owner);
 // Gives the key at `path` (a link itself) a value of that type.
@@ -70,7 +70,6 @@ bool CreateRaw(const Text& parent, const Text& name);
 }  // namespace build
 
 using build::HiveState;
-using build::Owner;
 
 // The text of every row's hive states for the prefix's user.reg.
 std::string PrefixHives();

@@ -31,10 +31,10 @@ std::vector<std::wstring>& Refused() {
   return refused;
 }
 
-using Handle = winetest::KeyHandle;
+using winetest::ScopedKey;
 
 LONG SetSecurity(const std::wstring& path, const wchar_t* sddl, SECURITY_INFORMATION what) {
-  Handle key;
+  ScopedKey key;
   LONG status =
       RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, WRITE_DAC | WRITE_OWNER, key.out());
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -131,7 +131,7 @@ void End() {
 }
 
 bool Key(const Text& path) {
-  Handle key;
+  ScopedKey key;
   return RegCreateKeyExW(HKEY_CURRENT_USER, Below(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                          nullptr, key.out(), nullptr) == ERROR_SUCCESS;
 }
@@ -142,7 +142,7 @@ bool Link(const Text& path, const Text& target, DWORD type) {
     winetest::CreateLinkOfType(Below(path), native, type);
     return true;
   }
-  Handle link;
+  ScopedKey link;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, Below(path).c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
                       KEY_WRITE | KEY_CREATE_LINK, nullptr, link.out(), nullptr) != ERROR_SUCCESS) {
     return false;
@@ -154,7 +154,7 @@ bool Link(const Text& path, const Text& target, DWORD type) {
 
 bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text& target) {
   if (FromPrefix()) {
-    Handle link;
+    ScopedKey link;
     return RegOpenKeyExW(HKEY_CURRENT_USER, Below(parent + u"\\" + name).c_str(), REG_OPTION_OPEN_LINK, KEY_READ,
                          link.out()) == ERROR_SUCCESS;
   }
@@ -185,7 +185,7 @@ bool Deny(const Text& path, REGSAM rights, Owner owner) {
 }
 
 bool Value(const Text& path, const Text& name, DWORD type) {
-  Handle key;
+  ScopedKey key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, Below(path).c_str(), REG_OPTION_OPEN_LINK, KEY_SET_VALUE, key.out()) !=
       ERROR_SUCCESS) {
     return false;
@@ -198,18 +198,18 @@ bool Value(const Text& path, const Text& name, DWORD type) {
 bool Remove(const Text& path) { return winetest::RemoveTreeReport(Below(path)).empty(); }
 
 bool CreateBelowLink(const Text& link, const Text& name) {
-  Handle key;
+  ScopedKey key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, Below(link).c_str(), REG_OPTION_OPEN_LINK, KEY_CREATE_SUB_KEY, key.out()) !=
       ERROR_SUCCESS) {
     return false;
   }
-  Handle child;
+  ScopedKey child;
   return RegCreateKeyExW(key.get(), W(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
                          child.out(), nullptr) == ERROR_SUCCESS;
 }
 
 bool CreateCounted(const Text& parent, const Text& name) {
-  Handle key;
+  ScopedKey key;
   return RegOpenKeyExW(HKEY_CURRENT_USER, Below(parent).c_str(), 0, KEY_CREATE_SUB_KEY, key.out()) == ERROR_SUCCESS &&
          CreateCountedBelow(key.get(), W(name)) == ERROR_SUCCESS;
 }

@@ -43,7 +43,7 @@ Fault LevelOpenRefused(const std::u16string& path) {
 }
 
 // Faults injected into the stand-in's answers.
-const WalkCase kInjectedFaults[] = {
+const StandinCase kInjectedFaults[] = {
     // The delete's own open succeeds; the platform refuses the delete of a
     // key with subkeys, then the open to list them.
     {"TargetThatCannotBeOpenedForListingIsLeftWhole",
@@ -116,8 +116,8 @@ const WalkCase kInjectedFaults[] = {
 // The worker's own buffer, which only the stand-in's runner watches: no
 // separator is added behind a path that ends with one, so none may be taken
 // away.
-const WalkCase kWorkerBuffer[] = {
-    WalkCase{"PathEndingWithASeparatorIsRestoredToItsOwnLength",
+const StandinCase kWorkerBuffer[] = {
+    StandinCase{"PathEndingWithASeparatorIsRestoredToItsOwnLength",
              [] {
                Keys({Under(u"a"), Under(u"b")});
              },
@@ -144,8 +144,8 @@ std::function<bool(const standin::Call&)> DeletedBelow(std::u16string key) {
 // The registry changes while the walk runs, as another process or a
 // platform that starts failing changes it, made with hooks on the walk's
 // calls.
-const WalkCase kChanges[] = {
-    WalkCase{"EnumerationFailingMidLoopEndsTheLoop",
+const StandinCase kChanges[] = {
+    StandinCase{"EnumerationFailingMidLoopEndsTheLoop",
              [] {
                Keys({Under(u"a"), Under(u"b")});
              },
@@ -153,7 +153,7 @@ const WalkCase kChanges[] = {
         .Changing(AfterCall(
             [](const standin::Call& call) { return call.op == Op::EnumKey && call.path == kTarget; },
             [] { standin::AddFault(Fault::On(Op::EnumKey).At(kTarget).Once().Returning(ERROR_KEY_DELETED)); })),
-    WalkCase{"SubkeyRemovedByAnotherProcessBeforeItsTurn",
+    StandinCase{"SubkeyRemovedByAnotherProcessBeforeItsTurn",
              [] {
                Keys({Under(u"a"), Under(u"b\\deep")});
              },
@@ -164,7 +164,7 @@ const WalkCase kChanges[] = {
              Gone()}
         .Changing(BeforeCall([](const standin::Call& call) { return call.path == Under(u"b"); },
                              [] { standin::RemoveTree(HKEY_CURRENT_USER, Under(u"b")); })),
-    WalkCase{"SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo",
+    StandinCase{"SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo",
              [] {
                Keys({Under(u"a"), Under(u"b")});
              },
@@ -180,7 +180,7 @@ const WalkCase kChanges[] = {
             [] { standin::CreateKey(HKEY_CURRENT_USER, Under(u"late\\child")); })),
     // The handle now names a deleted key: it is not listed, and the final
     // delete finds nothing to delete.
-    WalkCase{"TargetRemovedByAnotherProcessBeforeItsListingCountsAsDeleted",
+    StandinCase{"TargetRemovedByAnotherProcessBeforeItsListingCountsAsDeleted",
              [] {
                Keys({Under(u"a"), Under(u"b")});
              },
@@ -192,7 +192,7 @@ const WalkCase kChanges[] = {
     // delete through the same handle: a delete through the handle of a
     // deleted key may answer STATUS_KEY_DELETED (Wine answers success), and
     // either counts as deleted.
-    WalkCase{"TargetRemovedBeforeItsFinalDeleteCountsAsDeleted", [] { Keys({Under(u"a")}); },
+    StandinCase{"TargetRemovedBeforeItsFinalDeleteCountsAsDeleted", [] { Keys({Under(u"a")}); },
              Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
         .Changing(AfterCall(
             [](const standin::Call& call) {
@@ -208,19 +208,19 @@ const WalkCase kChanges[] = {
     // and leave the new key: the handle's listing says the key is deleted,
     // so the last delete names the path afresh and the result tells what
     // stands there.
-    WalkCase{"TargetReplacedByAKeyWithASubkeyWhileHeld",
+    StandinCase{"TargetReplacedByAKeyWithASubkeyWhileHeld",
              [] {
                Keys({Under(u"a"), Under(u"b")});
              },
              Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"new")})}
         .Changing(AfterCall(DeletedBelow(kTarget), [] { Replace(kTarget, {Under(u"new")}); })),
-    WalkCase{"TargetReplacedByAKeyWithoutSubkeysWhileHeld",
+    StandinCase{"TargetReplacedByAKeyWithoutSubkeysWhileHeld",
              [] {
                Keys({Under(u"a"), Under(u"b")});
              },
              Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
         .Changing(AfterCall(DeletedBelow(kTarget), [] { Replace(kTarget, {kTarget}); })),
-    WalkCase{"KeyBelowReplacedByAKeyWithASubkeyWhileHeld",
+    StandinCase{"KeyBelowReplacedByAKeyWithASubkeyWhileHeld",
              [] {
                Keys({Under(u"m\\a"), Under(u"m\\b"), Under(u"z")});
              },
@@ -232,7 +232,7 @@ const WalkCase kChanges[] = {
 // The one body of the walk's tables: the shared cases, this file's faults,
 // buffer and changes, and the names of crafted_tree_test.cpp.
 TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
-  const WalkCase& row = GetParam();
+  const StandinCase& row = GetParam();
   ASSERT_TRUE(support::BuildOnStandin(support::AroundTheTarget(row.tree))) << "cannot build the tree";
   if (row.build) {
     ASSERT_NO_FATAL_FAILURE(row.build());
@@ -261,18 +261,18 @@ TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedShapes, WalkCaseTest, ::testing::ValuesIn(FromShared(support::ShapeCases())),
-                         WalkCaseName);
+                         StandinCaseName);
 INSTANTIATE_TEST_SUITE_P(SharedRefusals, WalkCaseTest, ::testing::ValuesIn(FromShared(support::RefusalCases())),
-                         WalkCaseName);
+                         StandinCaseName);
 INSTANTIATE_TEST_SUITE_P(SharedLinks, WalkCaseTest, ::testing::ValuesIn(FromShared(support::LinkCases())),
-                         WalkCaseName);
+                         StandinCaseName);
 INSTANTIATE_TEST_SUITE_P(SharedCrafted, WalkCaseTest, ::testing::ValuesIn(FromShared(support::CraftedCases())),
-                         WalkCaseName);
+                         StandinCaseName);
 INSTANTIATE_TEST_SUITE_P(SharedPaths, WalkCaseTest, ::testing::ValuesIn(FromShared(support::PathCases())),
-                         WalkCaseName);
-INSTANTIATE_TEST_SUITE_P(InjectedFaults, WalkCaseTest, ::testing::ValuesIn(kInjectedFaults), WalkCaseName);
-INSTANTIATE_TEST_SUITE_P(WorkerBuffer, WalkCaseTest, ::testing::ValuesIn(kWorkerBuffer), WalkCaseName);
-INSTANTIATE_TEST_SUITE_P(Changes, WalkCaseTest, ::testing::ValuesIn(kChanges), WalkCaseName);
+                         StandinCaseName);
+INSTANTIATE_TEST_SUITE_P(InjectedFaults, WalkCaseTest, ::testing::ValuesIn(kInjectedFaults), StandinCaseName);
+INSTANTIATE_TEST_SUITE_P(WorkerBuffer, WalkCaseTest, ::testing::ValuesIn(kWorkerBuffer), StandinCaseName);
+INSTANTIATE_TEST_SUITE_P(Changes, WalkCaseTest, ::testing::ValuesIn(kChanges), StandinCaseName);
 
 // The level's close is reported; the close of a handle opened only to delete
 // is not, and neither changes anything else. Each refused close leaves its

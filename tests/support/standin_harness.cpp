@@ -109,8 +109,7 @@ bool BuildOnStandin(const TreePlan& plan) {
     }
   }
   for (const auto& refusal : plan.Refusals()) {
-    const standin::Owner owner = refusal.owner == Owner::kUser ? standin::Owner::kUser : standin::Owner::kOther;
-    if (!standin::DenyAccess(HKEY_CURRENT_USER, refusal.path, refusal.rights, owner)) {
+    if (!standin::DenyAccess(HKEY_CURRENT_USER, refusal.path, refusal.rights, refusal.owner)) {
       return false;
     }
   }

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/vocabulary.h"
 #include "tests/support/paths.h"
 
 namespace support {
 
-// Who owns a key that refuses rights. Wine grants a key's owner DELETE
-// whatever its DACL says, but only to an open that asks for no key right
-// beside it; a key another user owns (SYSTEM, say) refuses as its DACL says.
-enum class Owner { kUser, kOther };
+using regdel::Owner;
 
 // A key whose own security denies everyone `rights`.
 struct Refusal {

@@ -13,12 +13,12 @@ namespace winetest {
 // Room for the longest key name the platform accepts.
 inline constexpr DWORD kLongestNameCch = 512;
 
-class KeyHandle {
+class ScopedKey {
  public:
-  KeyHandle() = default;
-  KeyHandle(const KeyHandle&) = delete;
-  KeyHandle& operator=(const KeyHandle&) = delete;
-  ~KeyHandle() {
+  ScopedKey() = default;
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+  ~ScopedKey() {
     if (h_ != nullptr) {
       RegCloseKey(h_);
     }
@@ -32,7 +32,7 @@ class KeyHandle {
 };
 
 // Opens the key itself, a link included, never what a link points to.
-inline LONG OpenNoFollow(const std::wstring& path, REGSAM access, KeyHandle& key) {
+inline LONG OpenNoFollow(const std::wstring& path, REGSAM access, ScopedKey& key) {
   return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), REG_OPTION_OPEN_LINK, access, key.out());
 }
 

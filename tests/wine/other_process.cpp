@@ -24,7 +24,7 @@ HelperReport ToggleLinkValue(const std::wstring& path, const std::wstring& targe
   constexpr ULONGLONG kMaxMillis = 60000;
   const ULONGLONG start = GetTickCount64();
   HelperReport toggled;
-  KeyHandle link;
+  ScopedKey link;
   LONG status = OpenNoFollow(path, KEY_SET_VALUE | KEY_CREATE_LINK, link);
   if (status != ERROR_SUCCESS) {
     toggled.report = "cannot open the link " + Printable(path) + ": " + std::to_string(status);
@@ -137,13 +137,13 @@ bool ReplaceWhileHeld(const std::wstring& path, HANDLE walk, HKEY key, DWORD bef
     report += "; " + failed;
     return false;
   }
-  KeyHandle gone;
+  ScopedKey gone;
   status = OpenNoFollow(path, KEY_READ, gone);
   if (status != ERROR_FILE_NOT_FOUND) {
     report += "; the tree is still there after its removal: " + std::to_string(status);
     return false;
   }
-  KeyHandle created;
+  ScopedKey created;
   status = RegCreateKeyExW(HKEY_CURRENT_USER, (path + L"\\new").c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                            nullptr, created.out(), nullptr);
   if (status != ERROR_SUCCESS) {
@@ -165,7 +165,7 @@ HelperReport ReplaceKeyInsideWalk(const std::wstring& path, DWORD walk, HANDLE r
   constexpr ULONGLONG kMaxMillis = 60000;
   HelperReport replaced;
   const HANDLE process = OpenProcess(PROCESS_SUSPEND_RESUME | SYNCHRONIZE, FALSE, walk);
-  KeyHandle key;
+  ScopedKey key;
   DWORD before = 0;
   LONG status = OpenNoFollow(path, KEY_READ, key);
   if (status == ERROR_SUCCESS) {

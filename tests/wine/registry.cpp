@@ -64,7 +64,7 @@ struct CountedName {
 
 // The key `name` below `parent`, by its counted name; at the root, `name` is
 // a path. `follow` opens what a link points to instead of the link.
-LONG Open(HKEY parent, const std::wstring& name, REGSAM access, bool follow, KeyHandle& key) {
+LONG Open(HKEY parent, const std::wstring& name, REGSAM access, bool follow, ScopedKey& key) {
   if (parent == HKEY_CURRENT_USER) {
     return RegOpenKeyExW(parent, name.c_str(), follow ? 0 : REG_OPTION_OPEN_LINK, access, key.out());
   }
@@ -87,7 +87,7 @@ std::wstring FullName(HKEY key) {
 
 // A key is a link when opening it as usual reaches another key, or none.
 bool IsLink(HKEY parent, const std::wstring& name, HKEY self) {
-  KeyHandle followed;
+  ScopedKey followed;
   if (Open(parent, name, KEY_QUERY_VALUE, true, followed) != ERROR_SUCCESS) {
     return true;
   }
@@ -149,7 +149,7 @@ std::vector<Value> Values(HKEY key) {
 // Reads the key `opened` below `parent` (a counted name, or at the root a
 // path), printed as `path`, under the name `name`.
 std::optional<Key> Read(HKEY parent, const std::wstring& opened, const std::wstring& name, const std::wstring& path) {
-  KeyHandle handle;
+  ScopedKey handle;
   const LONG status = Open(parent, opened, KEY_READ, false, handle);
   if (status == ERROR_FILE_NOT_FOUND) {
     return std::nullopt;
@@ -242,7 +242,7 @@ std::vector<BYTE> Descriptor(const wchar_t* sddl) {
 constexpr SECURITY_INFORMATION kOwnerAndDacl = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
 
 LONG SetSecurity(const std::wstring& path, std::vector<BYTE> descriptor) {
-  KeyHandle handle;
+  ScopedKey handle;
   LONG status = OpenNoFollow(path, WRITE_DAC | WRITE_OWNER, handle);
   if (status == ERROR_SUCCESS) {
     status = RegSetKeySecurity(handle.get(), kOwnerAndDacl, descriptor.data());
@@ -254,7 +254,7 @@ LONG SetSecurity(const std::wstring& path, std::vector<BYTE> descriptor) {
 // subkeys, each reached through its parent's handle, as far as it can.
 // Returns the first failure, or nothing.
 std::string Remove(HKEY parent, const std::wstring& name, const std::wstring& path) {
-  KeyHandle handle;
+  ScopedKey handle;
   const LONG status = Open(parent, name, KEY_READ | DELETE, false, handle);
   if (status == ERROR_FILE_NOT_FOUND) {
     return {};
@@ -360,14 +360,14 @@ std::string Printable(const std::wstring& text) {
 }
 
 void CreateKey(const std::wstring& path) {
-  KeyHandle handle;
+  ScopedKey handle;
   const LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                                       nullptr, handle.out(), nullptr);
   ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Printable(path);
 }
 
 void CreateNamed(const std::wstring& path, const std::vector<std::wstring>& names) {
-  KeyHandle parent;
+  ScopedKey parent;
   LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                                 nullptr, parent.out(), nullptr);
   ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Printable(path);
@@ -376,7 +376,7 @@ void CreateNamed(const std::wstring& path, const std::vector<std::wstring>& name
     created = Child(created, name);
     CountedName counted(name);
     OBJECT_ATTRIBUTES attributes = counted.Below(parent.get(), 0);
-    KeyHandle child;
+    ScopedKey child;
     status =
         DosError(NtCreateKey(child.outHandle(), KEY_WRITE, &attributes, 0, nullptr, REG_OPTION_NON_VOLATILE, nullptr));
     ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create " << Printable(created);
@@ -407,7 +407,7 @@ std::wstring NativePath(const std::wstring& path) {
 }
 
 void CreateLink(const std::wstring& path, const std::wstring& target) {
-  KeyHandle handle;
+  ScopedKey handle;
   LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
                                 KEY_WRITE | KEY_CREATE_LINK, nullptr, handle.out(), nullptr);
   ASSERT_EQ(status, ERROR_SUCCESS) << "cannot create the link " << Printable(path);
@@ -461,7 +461,7 @@ std::vector<std::string> Changes(const std::vector<std::string>& expected, const
 SavedSecurity Refuse(const std::wstring& path, REGSAM rights, support::Owner owner) {
   SavedSecurity saved{path, {}};
   {
-    KeyHandle handle;
+    ScopedKey handle;
     LONG status = OpenNoFollow(path, READ_CONTROL, handle);
     EXPECT_EQ(status, ERROR_SUCCESS) << "cannot open " << Printable(path);
     DWORD size = 0;
