@@ -7,7 +7,7 @@
 #include <string>
 
 #include "regtree/walk_facts.h"
-#include "tests/wine/key_handle.h"
+#include "tests/real_registry/scoped_key.h"
 #include "tests/wine/registry.h"
 
 // ntdll's holds on a process: every thread of it, and their release.
@@ -150,8 +150,8 @@ bool ReplaceWhileHeld(const std::wstring& path, HANDLE walk, HKEY key, DWORD bef
     report += "; cannot create the key again: " + std::to_string(status);
     return false;
   }
-  wchar_t name[kLongestNameCch];
-  DWORD size = kLongestNameCch;
+  wchar_t name[realreg::kLongestNameCch];
+  DWORD size = realreg::kLongestNameCch;
   status = RegEnumKeyExW(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
   report += "; the tree deleted, the key created again with one subkey; a handle held over it then listed " +
             std::to_string(status);

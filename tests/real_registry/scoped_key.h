@@ -1,6 +1,6 @@
-// What the Wine suite's own registry code shares: a key handle closed when
-// it goes, the open of a key itself (a link included), and ntdll's status
-// as the registry's error code.
+// A key of the real registry held for a scope: closed when it goes. Beside
+// it, the open of a key itself (a link included) and ntdll's status as the
+// registry's error code, which every real-registry helper needs.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace winetest {
+namespace realreg {
 
 // Room for the longest key name the platform accepts.
 inline constexpr DWORD kLongestNameCch = 512;
@@ -38,4 +38,4 @@ inline LONG OpenNoFollow(const std::wstring& path, REGSAM access, ScopedKey& key
 
 inline LONG DosError(NTSTATUS status) { return static_cast<LONG>(RtlNtStatusToDosError(status)); }
 
-}  // namespace winetest
+}  // namespace realreg
