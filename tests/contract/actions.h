@@ -60,7 +60,9 @@ inline Action Built(Build what, const Text& path, const Text& other = {}, DWORD 
   return action;
 }
 inline Action Key(const Text& path, LONG status = kBuilt) { return Built(Build::kKey, path, {}, 0, status); }
-inline Action Link(const Text& path, const Text& target, DWORD type = REG_LINK) { return Built(Build::kLink, path, target, type); }
+inline Action Link(const Text& path, const Text& target, DWORD type = REG_LINK) {
+  return Built(Build::kLink, path, target, type);
+}
 inline Action Hive(const Text& parent, HiveState state, const Text& target = u"t") {
   Action action = Built(Build::kHive, parent, target);
   action.hive = state;

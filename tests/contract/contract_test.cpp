@@ -19,11 +19,11 @@ namespace {
 
 // What an action did, for the failure message.
 std::string Describe(std::size_t index, const Action& action) {
-  static const char* const kBuilds[] = {"",        "Key",       "Link",    "Hive", "Deny",
-                                        "Value",   "Remove",    "BelowLink", "Counted", "Raw"};
+  static const char* const kBuilds[] = {"",      "Key",    "Link",      "Hive",    "Deny",
+                                        "Value", "Remove", "BelowLink", "Counted", "Raw"};
   static const char* const kCalls[] = {"Open", "Delete", "Enum", "Query", "Close"};
-  const char* what = action.build == Build::kNone ? kCalls[static_cast<int>(action.call)]
-                                                  : kBuilds[static_cast<int>(action.build)];
+  const char* what =
+      action.build == Build::kNone ? kCalls[static_cast<int>(action.call)] : kBuilds[static_cast<int>(action.build)];
   std::string text = "action " + std::to_string(index) + ": " + what;
   if (!action.path.empty()) {
     text += " ";
@@ -168,4 +168,3 @@ INSTANTIATE_TEST_SUITE_P(Rows, ContractTest, ::testing::ValuesIn(RowsHere()),
 
 }  // namespace
 }  // namespace contract
-

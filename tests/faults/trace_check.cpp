@@ -11,7 +11,9 @@
 #include "tests/faults/checks.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
+#include "tests/support/standin_trace.h"
 #include "tests/support/walker.h"
 
 namespace faulttest {
@@ -55,8 +57,8 @@ class TraceSource {
 
   Reply Answer(Op step, HandleRole handle, const std::u16string& path) {
     const Op op = step;
-    const std::string wanted = std::string("the ") + support::CallName(step) + " of the " +
-                               support::RoleName(handle) + " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
+    const std::string wanted = std::string("the ") + support::CallName(step) + " of the " + support::RoleName(handle) +
+                               " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
     if (call_ == run_.trace.size()) {
       throw Diverged{"no call where the walk must make " + wanted};
     }

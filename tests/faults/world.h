@@ -13,7 +13,8 @@
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_tree.h"
 #include "tests/support/tree_plan.h"
 
 namespace faulttest {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/native/walk_fixture.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_tree.h"
 #include "tests/support/walk_cases.h"
 
 namespace walktest {

@@ -1,6 +1,8 @@
 // The fixture of the walk tests on the stand-in registry.
 #include "tests/native/walk_fixture.h"
 
+#include "tests/support/standin_trace.h"
+
 namespace walktest {
 namespace {
 

@@ -21,7 +21,9 @@
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
 #include "tests/support/console.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
+#include "tests/support/standin_tree.h"
 #include "tests/support/tree_plan.h"
 #include "tests/support/walk_cases.h"
 

@@ -14,7 +14,9 @@
 #include "tests/support/buffers.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
+#include "tests/support/standin_tree.h"
 
 namespace walktest {
 namespace {
@@ -118,10 +120,10 @@ const StandinCase kInjectedFaults[] = {
 // away.
 const StandinCase kWorkerBuffer[] = {
     StandinCase{"PathEndingWithASeparatorIsRestoredToItsOwnLength",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()}
         .StartingAt(kTarget + u"\\"),
 };
 
@@ -146,33 +148,33 @@ std::function<bool(const standin::Call&)> DeletedBelow(std::u16string key) {
 // calls.
 const StandinCase kChanges[] = {
     StandinCase{"EnumerationFailingMidLoopEndsTheLoop",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"b")})}
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"b")})}
         .Changing(AfterCall(
             [](const standin::Call& call) { return call.op == Op::EnumKey && call.path == kTarget; },
             [] { standin::AddFault(Fault::On(Op::EnumKey).At(kTarget).Once().Returning(ERROR_KEY_DELETED)); })),
     StandinCase{"SubkeyRemovedByAnotherProcessBeforeItsTurn",
-             [] {
-               Keys({Under(u"a"), Under(u"b\\deep")});
-             },
-             Joined({Entered(),
-                     {kFirstDeleted},                                           // a
-                     {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},  // b, gone meanwhile
-                     {kClosed, kFinalOk}}),
-             Gone()}
+                [] {
+                  Keys({Under(u"a"), Under(u"b\\deep")});
+                },
+                Joined({Entered(),
+                        {kFirstDeleted},                                           // a
+                        {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},  // b, gone meanwhile
+                        {kClosed, kFinalOk}}),
+                Gone()}
         .Changing(BeforeCall([](const standin::Call& call) { return call.path == Under(u"b"); },
                              [] { standin::RemoveTree(HKEY_CURRENT_USER, Under(u"b")); })),
     StandinCase{"SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(),
-                     {kFirstDeleted, kFirstDeleted},  // a, b
-                     Entered(),                       // late
-                     {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk}}),
-             Gone()}
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(),
+                        {kFirstDeleted, kFirstDeleted},  // a, b
+                        Entered(),                       // late
+                        {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk}}),
+                Gone()}
         .Changing(AfterCall(
             [](const standin::Call& call) {
               return Is(call, Op::DeleteKey, DELETE, Under(u"a")) && call.status == STATUS_SUCCESS;
@@ -181,11 +183,11 @@ const StandinCase kChanges[] = {
     // The handle now names a deleted key: it is not listed, and the final
     // delete finds nothing to delete.
     StandinCase{"TargetRemovedByAnotherProcessBeforeItsListingCountsAsDeleted",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
-             Gone()}
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
+                Gone()}
         .Changing(AfterCall([](const standin::Call& call) { return Is(call, Op::DeleteKey, DELETE, kTarget); },
                             [] { standin::RemoveTree(HKEY_CURRENT_USER, kTarget); })),
     // Removed between the listing that found nothing left and the final
@@ -193,7 +195,7 @@ const StandinCase kChanges[] = {
     // deleted key may answer STATUS_KEY_DELETED (Wine answers success), and
     // either counts as deleted.
     StandinCase{"TargetRemovedBeforeItsFinalDeleteCountsAsDeleted", [] { Keys({Under(u"a")}); },
-             Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+                Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
         .Changing(AfterCall(
             [](const standin::Call& call) {
               return Is(call, Op::EnumKey, KEY_READ, kTarget) && call.status == ERROR_NO_MORE_ITEMS;
@@ -209,23 +211,23 @@ const StandinCase kChanges[] = {
     // so the last delete names the path afresh and the result tells what
     // stands there.
     StandinCase{"TargetReplacedByAKeyWithASubkeyWhileHeld",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"new")})}
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"new")})}
         .Changing(AfterCall(DeletedBelow(kTarget), [] { Replace(kTarget, {Under(u"new")}); })),
     StandinCase{"TargetReplacedByAKeyWithoutSubkeysWhileHeld",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
         .Changing(AfterCall(DeletedBelow(kTarget), [] { Replace(kTarget, {kTarget}); })),
     StandinCase{"KeyBelowReplacedByAKeyWithASubkeyWhileHeld",
-             [] {
-               Keys({Under(u"m\\a"), Under(u"m\\b"), Under(u"z")});
-             },
-             Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
-             Stays({Under(u"m"), Under(u"m\\new"), Under(u"z")})}
+                [] {
+                  Keys({Under(u"m\\a"), Under(u"m\\b"), Under(u"z")});
+                },
+                Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
+                Stays({Under(u"m"), Under(u"m\\new"), Under(u"z")})}
         .Changing(AfterCall(DeletedBelow(Under(u"m")), [] { Replace(Under(u"m"), {Under(u"m\\new")}); })),
 };
 
@@ -316,9 +318,9 @@ TEST_F(WalkTest, CallsOfEachLevel) {
     for (const auto& call : standin::Trace()) {
       const std::u16string rest = call.path == kTarget ? u"TestDir" : call.path.substr(prefix.size());
       const char* rights = call.access == kLevelAccess ? "both"
-                           : call.access == KEY_READ          ? "read"
-                           : call.access == DELETE            ? "delete"
-                                                              : "?";
+                           : call.access == KEY_READ   ? "read"
+                           : call.access == DELETE     ? "delete"
+                                                       : "?";
       out.push_back(std::string(standin::OpName(call.op)) + " " + Utf8(rest) + " " + rights);
     }
     return out;

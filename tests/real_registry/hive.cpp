@@ -69,8 +69,8 @@ std::string HexBytes(const std::wstring& text) {
 std::string LinkKeysText(const LinkKeys& link) {
   std::string text = "[" + link.key + "] 0\n#link\n";
   if (link.withValue) {
-    text += "\"" + support::LinkValueAscii() + "\"=hex(" + std::to_string(link.type) + "):" + HexBytes(link.target) +
-            "\n";
+    text +=
+        "\"" + support::LinkValueAscii() + "\"=hex(" + std::to_string(link.type) + "):" + HexBytes(link.target) + "\n";
   }
   for (const std::string& name : link.ownValues) {
     text += "\"" + name + "\"=\"" + name + "\"\n";

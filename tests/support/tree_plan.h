@@ -1,8 +1,8 @@
 // Trees as every suite plans them, in one vocabulary for both registries:
 // the keys below and beside the target, links, values, and keys whose own
 // security refuses the walk. The stand-in's builder is in
-// tests/support/standin_harness.h, the Wine suite's in
-// tests/wine/registry.h. Paths are relative to HKEY_CURRENT_USER, in
+// tests/support/standin_tree.h, the Wine suite's in
+// tests/wine/tree_build.h. Paths are relative to HKEY_CURRENT_USER, in
 // UTF-16 as the platform's wide strings; the Wine suite converts at its
 // boundary.
 #pragma once
