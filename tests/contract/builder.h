@@ -1,6 +1,6 @@
 // How the contract builds a state, on the stand-in or on the real registry:
 // one interface, one implementation for each. Paths are relative to the
-// scratch key, HKEY_CURRENT_USER\Software\Contract, which Clear removes
+// scratch key, HKEY_CURRENT_USER\Software\Contract, which End removes
 // with everything below it; a link's target is such a path too.
 #pragma once
 
