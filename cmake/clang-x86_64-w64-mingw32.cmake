@@ -17,4 +17,4 @@ execute_process(COMMAND ${TOOLCHAIN_PREFIX}-gcc -print-libgcc-file-name
   OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 get_filename_component(gcc_dir ${libgcc} DIRECTORY)
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${gcc_dir}/include/c++ -isystem ${gcc_dir}/include/c++/${TOOLCHAIN_PREFIX}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-L${gcc_dir}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -L${gcc_dir}")

@@ -1,7 +1,7 @@
 # The same source gives the same Windows exe wherever and whenever it is
-# built: the PE header's link time is the last commit's time (SOURCE_DATE_EPOCH,
-# which binutils' ld reads; one already set wins), and no path of the
-# checkout or the build tree is written into an object.
+# built: the PE header's link time is the last commit's time (or
+# SOURCE_DATE_EPOCH, when set), and no path of the checkout or the build tree
+# is written into an object.
 if(NOT WIN32 OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   return()
 endif()
@@ -16,12 +16,16 @@ else()
       OUTPUT_VARIABLE REGDEL_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
 endif()
-if(REGDEL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-  # Only the link needs it; configure passes it through the launcher.
-  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${REGDEL_SOURCE_DATE_EPOCH})
-else()
+if(NOT REGDEL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   # Outside a git checkout: no time at all rather than the time of the build.
   add_link_options(-Wl,--no-insert-timestamp)
+elseif(CMAKE_EXE_LINKER_FLAGS MATCHES "-fuse-ld=lld")
+  # LLD takes the time as an option of its COFF linker.
+  add_link_options(-Wl,--Xlink=-timestamp:${REGDEL_SOURCE_DATE_EPOCH})
+else()
+  # Binutils' ld reads it from the environment, which the launcher sets for
+  # the link alone.
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${REGDEL_SOURCE_DATE_EPOCH})
 endif()
 
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
