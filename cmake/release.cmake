@@ -1,6 +1,7 @@
-# The release zip of a Windows build: what it holds is listed here alone,
-# as the install rules of the component "release"; scripts/release.sh makes
-# the zip with CPack.
+# What a Windows build's release zip holds: the install rules of the
+# component "release" are its one list (the files go to the zip's top folder,
+# in this order), and the zip's name, regdel-<version>-win64 or -win32, is
+# written beside the build for scripts/release.sh, which makes the zip.
 if(NOT WIN32)
   return()
 endif()
@@ -9,17 +10,8 @@ install(TARGETS regdel RUNTIME DESTINATION . COMPONENT release)
 install(FILES README.md LICENSE DESTINATION . COMPONENT release)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(REGDEL_RELEASE_TARGET win64)
+  set(target win64)
 else()
-  set(REGDEL_RELEASE_TARGET win32)
+  set(target win32)
 endif()
-set(CPACK_GENERATOR ZIP)
-# CPack writes the summary into its own CMake script unescaped, where the
-# description's backslashes would be escapes.
-string(REPLACE "\\" "\\\\" CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${REGDEL_RELEASE_TARGET})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_COMPONENTS_ALL release)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+file(WRITE ${PROJECT_BINARY_DIR}/release_name.txt "${PROJECT_NAME}-${PROJECT_VERSION}-${target}\n")

@@ -10,7 +10,7 @@ set -euo pipefail
 run_packages=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
 # The 32-bit build, and the 32-bit Wine that runs it (from the i386 archive).
 win32_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386)
-release_packages=("${run_packages[@]}" "${win32_packages[@]}" git)
+release_packages=("${run_packages[@]}" "${win32_packages[@]}" git zip)
 test_packages=(
   "${release_packages[@]}"
   g++ clang libgtest-dev googletest libbenchmark-dev libicu-dev

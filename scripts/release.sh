@@ -17,12 +17,26 @@ export TZ=UTC
 
 rm -rf dist
 mkdir dist
+# CMake installs the zip's files (cmake/release.cmake), the exe stripped,
+# each with its fixed permissions; zip stores them in the order installed,
+# at the commit's time, and without their owner (-X), which CMake's own
+# archive writers would record.
 for preset in windows-app windows-i686-app; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" >/dev/null
-  rm -rf "build/$preset/package"
-  cpack --config "build/$preset/CPackConfig.cmake" -B "build/$preset/package" >/dev/null
-  cp "build/$preset/package/"*.zip dist/
+  name=$(cat "build/$preset/release_name.txt")
+  stage=build/$preset/release
+  rm -rf "$stage"
+  cmake --install "build/$preset" --component release --strip --prefix "$stage/$name" >/dev/null
+  files=()
+  # The manifest's last line has no line end.
+  while IFS= read -r file || [ -n "$file" ]; do
+    touch -d "@$SOURCE_DATE_EPOCH" "$file"
+    file=${file#"$PWD/$stage/$name/"}
+    files+=("$name/${file#./}")
+  done <"build/$preset/install_manifest_release.txt"
+  touch -d "@$SOURCE_DATE_EPOCH" "$stage/$name"
+  (cd "$stage" && zip -X -q -D "../../../dist/$name.zip" "${files[@]}")
 done
 (cd dist && sha256sum -- *.zip >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
 
@@ -47,8 +61,19 @@ for zip in dist/*.zip; do
   mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "../../$zip")
   name=$(basename "$zip" .zip)
+  case $name in
+  *-win64) check=(x86_64-w64-mingw32-objdump amd64) ;;
+  *) check=(i686-w64-mingw32-objdump x86) ;;
+  esac
+  exe=$unpacked/$name/regdel.exe
+  version=${name#regdel-}
+  # The exe as shipped, stripped, still carries its version and manifest.
+  if ! report=$(sh tests/wine/check_executable.sh "${check[0]}" "$exe" "${version%-*}" "${check[1]}" LICENSE); then
+    printf '%s: %s\n' "$name" "$report" >&2
+    status=1
+  fi
   eval "$make_tree" >/dev/null
-  got=$(wine "$unpacked/$name/regdel.exe" </dev/null | tr -d '\r')
+  got=$(wine "$exe" </dev/null | tr -d '\r')
   if [ "$got" = "$want" ]; then
     echo "$name: regdel.exe prints the README's lines"
   else
