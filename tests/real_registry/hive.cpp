@@ -81,7 +81,13 @@ std::string LinkKeysText(const LinkKeys& link) {
   return text;
 }
 
-std::string HiveText(const std::string& keys) { return "WINE REGISTRY Version 2\n\n#arch=win64\n\n" + keys; }
+std::string HiveText(const std::string& keys) {
+  // The platform refuses a hive of another architecture than the prefix's:
+  // a 64-bit prefix runs 32-bit programs too, a 32-bit one only them.
+  BOOL wow64 = FALSE;
+  const bool win64 = sizeof(void*) == 8 || (IsWow64Process(GetCurrentProcess(), &wow64) && wow64);
+  return std::string("WINE REGISTRY Version 2\n\n#arch=") + (win64 ? "win64" : "win32") + "\n\n" + keys;
+}
 
 LONG LoadHiveText(const std::wstring& path, const std::string& text) {
   // Loading a hive takes both privileges, which the platform grants but
