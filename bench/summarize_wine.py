@@ -129,14 +129,19 @@ def print_ratios(cells, sink, peer):
         print(f"| {shape} | " + " | ".join(by_size.get(k, "–") for k in sizes) + f" | {own} |")
 
 
+def print_head(intro, lead, align):
+    """A table's intro and head: its leading columns, then one per program."""
+    print()
+    print(intro)
+    print()
+    print("| " + " | ".join(lead + [PROGRAM_NAMES[p] for p in PROGRAMS]) + " |")
+    print("|" + align + "---:|" * len(PROGRAMS))
+
+
 def print_cells(cells):
     """Every cell: medians, spread, µs per key, failures."""
-    print()
-    print("Every cell: median seconds, fastest–slowest run in brackets, µs per deleted key after the slash, "
-          "[runs that succeeded].")
-    print()
-    print("| shape | keys | sink | " + " | ".join(PROGRAM_NAMES[p] for p in PROGRAMS) + " |")
-    print("|---|---:|---|" + "---:|" * len(PROGRAMS))
+    print_head("Every cell: median seconds, fastest–slowest run in brackets, µs per deleted key after the slash, "
+               "[runs that succeeded].", ["shape", "keys", "sink"], "---|---:|---|")
     notes = []
     for keys, shape, sink in sorted({c[:3] for c in cells}, key=cell_order):
         cols = []
@@ -174,12 +179,8 @@ def print_growth(cells):
         steps += [(shape, small, large) for small, large in zip(sizes, sizes[1:])]
     if not steps:
         return
-    print()
-    print("Growth of the time per deleted key from one size to the next (medians; above 1: a key costs more "
-          "in the larger tree):")
-    print()
-    print("| shape | sink | sizes | " + " | ".join(PROGRAM_NAMES[p] for p in PROGRAMS) + " |")
-    print("|---|---|---|" + "---:|" * len(PROGRAMS))
+    print_head("Growth of the time per deleted key from one size to the next (medians; above 1: a key costs more "
+               "in the larger tree):", ["shape", "sink", "sizes"], "---|---|---|")
     for shape, small, large in steps:
         for sink in SINKS:
             cols = []
