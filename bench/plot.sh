@@ -3,7 +3,7 @@
 # summarize_native.py and summarize_wine.py write, into
 # bench/time_per_key.png: the stand-in on the left; Wine's registry on the
 # right, regdel and both peers as lines over the sizes (both axes
-# logarithmic). Installs gnuplot (Debian gnuplot-nox) where it is missing.
+# logarithmic, each labelled tick inside the data drawn). Installs gnuplot (Debian gnuplot-nox) where it is missing.
 # Env: NATIVE, WINE (the data files: bench/results/*_time_per_key.dat),
 #      OUT (bench/time_per_key.png).
 set -euo pipefail
@@ -31,55 +31,106 @@ column() {
   }
   echo "$n"
 }
+# The axes of a panel from the data it draws: a file and its columns.
+# Prints the gnuplot lines that set both ranges a little beyond the data
+# and put every labelled tick inside it: powers of ten across, 1, 1.5, 2,
+# 3, 5 and 7 times them up (finer steps where those give fewer than four).
+axes() {
+  local file=$1
+  shift
+  awk -v cols="$*" '
+    BEGIN { n = split(cols, c, " ") }
+    /^#/ { next }
+    {
+      if (xlo == "" || $1 < xlo) xlo = $1
+      if (xhi == "" || $1 > xhi) xhi = $1
+      for (i = 1; i <= n; i++) {
+        v = $(c[i])
+        if (v == "NaN" || v == "") continue
+        v += 0
+        if (ylo == "" || v < ylo) ylo = v
+        if (yhi == "" || v > yhi) yhi = v
+      }
+    }
+    function ticks(lo, hi, steps,    m, k, s, v, out) {
+      m = split(steps, s, " ")
+      count = 0
+      for (k = int(log(lo) / log(10)) - 1; k <= int(log(hi) / log(10)) + 1; k++)
+        for (i = 1; i <= m; i++) {
+          v = s[i] * 10 ^ k
+          if (v >= lo * 0.999999 && v <= hi * 1.000001) {
+            out = out (out == "" ? "" : ", ") sprintf("\"%g\" %g", v, v)
+            count++
+          }
+        }
+      return "(" out ")"
+    }
+    END {
+      printf "set xrange [%g:%g]\n", xlo / 1.6, xhi * 1.6
+      printf "set yrange [%g:%g]\n", ylo / 1.2, yhi * 1.2
+      xt = ticks(xlo, xhi, "1")
+      gsub(/"[^"]*"/, "", xt)
+      printf "set xtics %s\n", xt
+      yt = ticks(ylo, yhi, "1 1.5 2 3 5 7")
+      if (count < 4) yt = ticks(ylo, yhi, "1 1.2 1.5 2 2.5 3 4 5 6 7 8")
+      printf "set ytics %s\n", yt
+    }' "$file"
+}
+# One colour for each program across both panels, one point shape for each
+# tree shape (filled where the output went to the capture or a file), one
+# dash for each sink: solid to the capture or a file, dashed to /dev/null,
+# dotted to a console.
+regdel="#1f77b4" reg="#ff7f0e" tree="#9467bd"
 # One line of the Wine panel: series, colour, point type, dash, title.
 series() {
   printf '"%s" using 1:%s with linespoints lw 2 pt %s dt %s lc rgb "%s" title "%s"' \
     "$wine" "$(column "$1")" "$3" "$4" "$2" "$5"
 }
-regdel="#1f77b4" reg="#ff7f0e" tree="#9467bd"
+wine_series="wide/file/regdel bushy/file/regdel wide/console/regdel bushy/console/regdel
+  wide/file/reg bushy/file/reg wide/file/RegDeleteTreeW bushy/file/RegDeleteTreeW"
+wine_columns=$(for s in $wine_series; do column "$s"; done | tr '\n' ' ')
 wine_plot=$(
   series wide/file/regdel "$regdel" 7 1 "regdel, wide"
   printf ', \\\n  '
-  series wide/file/reg "$reg" 5 1 "reg delete /f, wide"
+  series bushy/file/regdel "$regdel" 5 1 "regdel, bushy"
   printf ', \\\n  '
-  series wide/file/RegDeleteTreeW "$tree" 9 1 "RegDeleteTreeW, wide"
+  series wide/console/regdel "$regdel" 6 3 "regdel, wide, to a console"
   printf ', \\\n  '
-  series bushy/file/regdel "$regdel" 6 2 "regdel, bushy"
+  series bushy/console/regdel "$regdel" 4 3 "regdel, bushy, to a console"
   printf ', \\\n  '
-  series bushy/file/reg "$reg" 4 2 "reg delete /f, bushy"
+  series wide/file/reg "$reg" 7 1 "reg delete /f, wide"
   printf ', \\\n  '
-  series bushy/file/RegDeleteTreeW "$tree" 8 2 "RegDeleteTreeW, bushy"
+  series bushy/file/reg "$reg" 5 1 "reg delete /f, bushy"
   printf ', \\\n  '
-  series wide/console/regdel "#2ca02c" 13 1 "regdel, wide, to a console"
+  series wide/file/RegDeleteTreeW "$tree" 7 1 "RegDeleteTreeW, wide"
   printf ', \\\n  '
-  series bushy/console/regdel "#2ca02c" 12 2 "regdel, bushy, to a console"
+  series bushy/file/RegDeleteTreeW "$tree" 5 1 "RegDeleteTreeW, bushy"
 )
 
 gnuplot <<GNUPLOT
-set terminal pngcairo size 1400,600 font "DejaVu Sans,11"
+set terminal pngcairo size 1400,650 font "DejaVu Sans,11"
 set output "$out"
 set multiplot layout 1,2
 set logscale xy
-set grid xtics ytics mxtics mytics lc rgb "#dddddd"
-set key top left box opaque font ",9"
+set grid xtics ytics lc rgb "#dddddd"
+set key box opaque font ",9"
 set xlabel "keys in the tree"
-set format x "10^{%L}"
+set ylabel "time per deleted key (µs)"
 
 set title "RegDelnode on the stand-in registry (median of repetitions)"
-set ylabel "time per deleted key (µs)"
-set xrange [500:2000000]
-set yrange [0.5:100]
-plot "$native" using 1:2 with linespoints lw 2 pt 7 lc rgb "#1f77b4" title "wide, capture", \
-     "$native" using 1:3 with linespoints lw 2 pt 6 dt 2 lc rgb "#1f77b4" title "wide, /dev/null", \
-     "$native" using 1:4 with linespoints lw 2 pt 5 lc rgb "#2ca02c" title "bushy, capture", \
-     "$native" using 1:5 with linespoints lw 2 pt 4 dt 2 lc rgb "#2ca02c" title "bushy, /dev/null", \
-     "$native" using 1:6 with linespoints lw 2 pt 9 lc rgb "#d62728" title "deep (chains of 250), capture", \
-     "$native" using 1:7 with linespoints lw 2 pt 8 dt 2 lc rgb "#d62728" title "deep (chains of 250), /dev/null"
+set key center right
+$(axes "$native" 2 3 4 5 6 7)
+set format x "10^{%L}"
+plot "$native" using 1:2 with linespoints lw 2 pt 7 dt 1 lc rgb "$regdel" title "wide, capture", \\
+     "$native" using 1:3 with linespoints lw 2 pt 6 dt 2 lc rgb "$regdel" title "wide, /dev/null", \\
+     "$native" using 1:4 with linespoints lw 2 pt 5 dt 1 lc rgb "$regdel" title "bushy, capture", \\
+     "$native" using 1:5 with linespoints lw 2 pt 4 dt 2 lc rgb "$regdel" title "bushy, /dev/null", \\
+     "$native" using 1:6 with linespoints lw 2 pt 9 dt 1 lc rgb "$regdel" title "deep (chains of 250), capture", \\
+     "$native" using 1:7 with linespoints lw 2 pt 8 dt 2 lc rgb "$regdel" title "deep (chains of 250), /dev/null"
 
 set title "Wine 8 registry, output to a file unless named (median of runs, one CPU)"
 set key top right
-set xrange [500:200000]
-set yrange [20:1000]
+$(axes "$wine" "$wine_columns")
 plot $wine_plot
 unset multiplot
 GNUPLOT

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Summarizes a Google Benchmark JSON file of regdelnode_bench: medians over
 the repetitions per shape, sink and size as a Markdown table, the growth of
-time per key from the smallest to the largest tree, and a data file for the
-plot (time per key against keys, one column pair per shape and sink)."""
+time per key from the smallest to the largest tree, what /dev/null costs
+beside the capture, and a data file for the plot (time per key against
+keys, one column pair per shape and sink)."""
 import json
 import statistics
 import sys
@@ -59,6 +60,17 @@ def main(path):
             failed |= not ok
             print(f"| {shape} | {sink} | {sizes[0]:,} | {sizes[-1]:,} | {ratio:.2f} | {iratio:.2f} | {cratio:.2f} "
                   f"| {'yes' if ok else 'NO'} |")
+
+    print()
+    print("Time per key to /dev/null less time per key to the capture (µs; below 0: /dev/null was the faster):")
+    print()
+    sizes = sorted({k for (_, _, k) in rows})
+    print("| shape | " + " | ".join(f"{k:,} keys" for k in sizes) + " |")
+    print("|---|" + "---:|" * len(sizes))
+    for shape in ("wide", "bushy", "deep"):
+        cols = [f"{rows[(shape, 'devnull', k)][0] - rows[(shape, 'capture', k)][0]:+.2f}"
+                if (shape, "devnull", k) in rows and (shape, "capture", k) in rows else "–" for k in sizes]
+        print(f"| {shape} | " + " | ".join(cols) + " |")
 
     dat = path.rsplit(".", 1)[0] + "_time_per_key.dat"
     with open(dat, "w") as f:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns the runs of wine_bench.sh into Markdown: for each output sink, the
 ratio of regdel's time to each peer's per shape and size; then every cell's
-medians with their spread, time per key, and the runs that failed, with why.
+medians with their spread, time per key, and the runs that failed, with why;
+then how the time per key grows with the size of the tree.
 Also writes the plot's data file beside the runs.
 Usage: summarize_wine.py wine.tsv calls.md CPU [LABEL [BUILT_FROM]]"""
 import csv
@@ -128,14 +129,19 @@ def print_ratios(cells, sink, peer):
         print(f"| {shape} | " + " | ".join(by_size.get(k, "–") for k in sizes) + f" | {own} |")
 
 
+def print_head(intro, lead, align):
+    """A table's intro and head: its leading columns, then one per program."""
+    print()
+    print(intro)
+    print()
+    print("| " + " | ".join(lead + [PROGRAM_NAMES[p] for p in PROGRAMS]) + " |")
+    print("|" + align + "---:|" * len(PROGRAMS))
+
+
 def print_cells(cells):
     """Every cell: medians, spread, µs per key, failures."""
-    print()
-    print("Every cell: median seconds, fastest–slowest run in brackets, µs per deleted key after the slash, "
-          "[runs that succeeded].")
-    print()
-    print("| shape | keys | sink | " + " | ".join(PROGRAM_NAMES[p] for p in PROGRAMS) + " |")
-    print("|---|---:|---|" + "---:|" * len(PROGRAMS))
+    print_head("Every cell: median seconds, fastest–slowest run in brackets, µs per deleted key after the slash, "
+               "[runs that succeeded].", ["shape", "keys", "sink"], "---|---:|---|")
     notes = []
     for keys, shape, sink in sorted({c[:3] for c in cells}, key=cell_order):
         cols = []
@@ -164,6 +170,27 @@ def print_cells(cells):
         print("No run failed: every program removed the whole tree and exited 0 in every run.")
 
 
+def print_growth(cells):
+    """Each program's time per deleted key at one size over the size below,
+    from the raw medians, for the shapes timed at several sizes."""
+    steps = []
+    for shape in ("wide", "bushy"):
+        sizes = sorted({keys for keys, s, _, _ in cells if s == shape})
+        steps += [(shape, small, large) for small, large in zip(sizes, sizes[1:])]
+    if not steps:
+        return
+    print_head("Growth of the time per deleted key from one size to the next (medians; above 1: a key costs more "
+               "in the larger tree):", ["shape", "sink", "sizes"], "---|---|---|")
+    for shape, small, large in steps:
+        for sink in SINKS:
+            cols = []
+            for p in PROGRAMS:
+                a, b = median(cells.get((small, shape, sink, p))), median(cells.get((large, shape, sink, p)))
+                cols.append(f"{b / (large + 1) / (a / (small + 1)):.2f}" if a and b else "–")
+            if any(c != "–" for c in cols):
+                print(f"| {shape} | {SINK_NAMES[sink]} | {small:,} → {large:,} | " + " | ".join(cols) + " |")
+
+
 def main(tsv, calls_md, cpu, label="", built_from=""):
     cells = load(tsv)
     if label:
@@ -178,6 +205,7 @@ def main(tsv, calls_md, cpu, label="", built_from=""):
         for peer in PEERS:
             print_ratios(cells, sink, peer)
     print_cells(cells)
+    print_growth(cells)
     write_plot_data({c: list(r.ok.values()) for c, r in cells.items() if r.ok},
                     tsv.rsplit(".", 1)[0] + "_time_per_key.dat")
     here = os.path.dirname(calls_md)
