@@ -382,7 +382,7 @@ NTSTATUS NtDeleteKey(HANDLE KeyHandle) {
   });
 }
 
-// As Wine maps them (measured: measure_ntstatus_map.cpp): a status with the
+// As Wine maps them (measured: measure/measure_ntstatus_map.cpp): a status with the
 // customer bit passes through; 0xDxxxxxxx reads as 0xCxxxxxxx; the
 // facilities that carry a Win32 code give that code; the rest by the
 // measured table, and any other has "no message".
