@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
 
 namespace faulttest {
 

@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_text.h"
 
 namespace faulttest {
 namespace {

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/vocabulary.h"
 #include "tests/support/buffers.h"
 #include "tests/support/console.h"
+#include "tests/support/walk_facts.h"
 
 namespace support {
 
@@ -25,7 +27,7 @@ namespace support {
 using String = std::u16string;
 
 // The handles a level may open, by what each is for.
-enum class Handle {
+enum class HandleRole {
   kLevel,     // the key stored at the path, for DELETE and reading: both deletes and the listing
   kListing,   // the same key for reading alone, where the level's open was refused
   kDeleting,  // the same key for DELETE alone, to delete it by its path
@@ -33,33 +35,44 @@ enum class Handle {
 
 // The calls the walk makes on a handle: its open, the delete through it, the
 // link value query, the listing at index 0, and its close.
-enum class Step { kOpen, kDelete, kLinkQuery, kList, kClose };
+using regdel::Op;
 
-inline const char* const kLinkValueName = "SymbolicLinkValue";
-
-inline const char* HandleName(Handle handle) {
+// The rights each handle asks for at its open and holds after.
+inline REGSAM RightsOf(HandleRole handle) {
   switch (handle) {
-    case Handle::kLevel:
+    case HandleRole::kLevel:
+      return kLevelAccess;
+    case HandleRole::kListing:
+      return kListingAccess;
+    case HandleRole::kDeleting:
+      return kDeleteAccess;
+  }
+  return 0;
+}
+
+inline const char* RoleName(HandleRole handle) {
+  switch (handle) {
+    case HandleRole::kLevel:
       return "level's handle";
-    case Handle::kListing:
+    case HandleRole::kListing:
       return "listing handle";
-    case Handle::kDeleting:
+    case HandleRole::kDeleting:
       return "deleting handle";
   }
   return "?";
 }
 
-inline const char* StepName(Step step) {
+inline const char* CallName(Op step) {
   switch (step) {
-    case Step::kOpen:
+    case Op::OpenKey:
       return "open";
-    case Step::kDelete:
+    case Op::DeleteKey:
       return "delete";
-    case Step::kLinkQuery:
+    case Op::QueryValue:
       return "link value query";
-    case Step::kList:
+    case Op::EnumKey:
       return "enumeration";
-    case Step::kClose:
+    case Op::CloseKey:
       return "close";
   }
   return "?";
@@ -137,7 +150,7 @@ struct LevelEnd {
 };
 
 // The walk, made on a source. `Source` provides
-//   Reply Answer(Step step, Handle handle, const String& path);
+//   Reply Answer(Op step, HandleRole handle, const String& path);
 //   void Ended(const String& path, const LevelEnd& end);  // may do nothing
 // A source that cannot answer (a trace that does not go on as the walk
 // does) throws, and the lines so far stay readable.
@@ -154,22 +167,22 @@ class Walker {
   const std::vector<std::string>& Lines() const { return lines_; }
 
  private:
-  long Ask(Step step, Handle handle, const String& path) { return source_.Answer(step, handle, path).status; }
+  long Ask(Op step, HandleRole handle, const String& path) { return source_.Answer(step, handle, path).status; }
 
   // The delete of the key stored at the path through a handle of its own:
   // the open's status where it fails, the delete's otherwise.
   long DeleteByPath(const String& path) {
-    const long open = Ask(Step::kOpen, Handle::kDeleting, path);
+    const long open = Ask(Op::OpenKey, HandleRole::kDeleting, path);
     if (open != ERROR_SUCCESS) {
       return open;
     }
-    const long deleted = Ask(Step::kDelete, Handle::kDeleting, path);
-    Ask(Step::kClose, Handle::kDeleting, path);
+    const long deleted = Ask(Op::DeleteKey, HandleRole::kDeleting, path);
+    Ask(Op::CloseKey, HandleRole::kDeleting, path);
     return deleted;
   }
 
   bool Level(const String& path) {
-    const long open = Ask(Step::kOpen, Handle::kLevel, path);
+    const long open = Ask(Op::OpenKey, HandleRole::kLevel, path);
     if (open == ERROR_SUCCESS) {
       return HeldLevel(path);
     }
@@ -182,14 +195,14 @@ class Walker {
   }
 
   bool HeldLevel(const String& path) {
-    const long first = Ask(Step::kDelete, Handle::kLevel, path);
+    const long first = Ask(Op::DeleteKey, HandleRole::kLevel, path);
     if (first == ERROR_SUCCESS) {
-      Ask(Step::kClose, Handle::kLevel, path);
+      Ask(Op::CloseKey, HandleRole::kLevel, path);
       lines_.push_back(kFirstDeleted);
       return true;
     }
     Refused(first);
-    return SubkeysThenKey(path, Handle::kLevel);
+    return SubkeysThenKey(path, HandleRole::kLevel);
   }
 
   bool LevelByPath(const String& path) {
@@ -199,7 +212,7 @@ class Walker {
       return true;
     }
     Refused(first);
-    const long open = Ask(Step::kOpen, Handle::kListing, path);
+    const long open = Ask(Op::OpenKey, HandleRole::kListing, path);
     if (open == ERROR_FILE_NOT_FOUND) {
       lines_.push_back(kNotFound);
       return true;
@@ -208,7 +221,7 @@ class Walker {
       lines_.push_back(OpenError(open));
       return false;
     }
-    return SubkeysThenKey(path, Handle::kListing);
+    return SubkeysThenKey(path, HandleRole::kListing);
   }
 
   void Refused(long status) {
@@ -216,12 +229,12 @@ class Walker {
     lines_.push_back(kTrying);
   }
 
-  bool SubkeysThenKey(const String& path, Handle handle) {
+  bool SubkeysThenKey(const String& path, HandleRole handle) {
     lines_.push_back(kOpened);
     LevelEnd end;
-    const bool through = Subkeys(path, handle, end) && handle == Handle::kLevel;
-    long last = through ? Ask(Step::kDelete, handle, path) : ERROR_SUCCESS;
-    lines_.push_back(Ask(Step::kClose, handle, path) == ERROR_SUCCESS ? kClosed : kCloseFailed);
+    const bool through = Subkeys(path, handle, end) && handle == HandleRole::kLevel;
+    long last = through ? Ask(Op::DeleteKey, handle, path) : ERROR_SUCCESS;
+    lines_.push_back(Ask(Op::CloseKey, handle, path) == ERROR_SUCCESS ? kClosed : kCloseFailed);
     if (!through) {
       last = DeleteByPath(path);
     }
@@ -234,12 +247,12 @@ class Walker {
 
   // The subkeys of the open level, listed at index 0 one at a time until one
   // stays: whether the last listing emptied the key.
-  bool Subkeys(const String& path, Handle handle, LevelEnd& end) {
-    if (MayBeLink(Ask(Step::kLinkQuery, handle, path))) {
+  bool Subkeys(const String& path, HandleRole handle, LevelEnd& end) {
+    if (MayBeLink(Ask(Op::QueryValue, handle, path))) {
       lines_.push_back(kEnumFailed);
       return false;
     }
-    Reply listed = source_.Answer(Step::kList, handle, path);
+    Reply listed = source_.Answer(Op::EnumKey, handle, path);
     if (listed.status != ERROR_SUCCESS) {
       lines_.push_back(kEnumFailed);
       return ListingEmptied(listed.status);
@@ -255,7 +268,7 @@ class Walker {
         return false;
       }
       String previous = std::move(listed.name);
-      listed = source_.Answer(Step::kList, handle, path);
+      listed = source_.Answer(Op::EnumKey, handle, path);
       if (listed.status != ERROR_SUCCESS) {
         return ListingEmptied(listed.status);
       }
