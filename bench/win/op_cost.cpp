@@ -87,10 +87,10 @@ int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
       "close",
       n, [](int) { DeleteStoredKey(HKEY_CURRENT_USER, kScratch); });
   HKEY parent = nullptr;
-  RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, REG_OPTION_OPEN_LINK, KEY_READ, &parent);
+  RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, REG_OPTION_OPEN_LINK, kListingAccess, &parent);
   Time("RegEnumKeyExW index 0", n, [parent](int) {
-    wchar_t name[MAX_PATH];
-    DWORD size = MAX_PATH;
+    wchar_t name[kNameCch];
+    DWORD size = kNameCch;
     FILETIME written;
     RegEnumKeyExW(parent, 0, name, &size, nullptr, nullptr, nullptr, &written);
   });

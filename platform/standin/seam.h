@@ -15,6 +15,8 @@
 
 namespace standin {
 
+// The calls the stand-in describes, in the words the suites of both builds
+// share (platform/vocabulary.h).
 using regdel::Op;
 
 // One registry call as the stand-in describes it. `path` is the key it

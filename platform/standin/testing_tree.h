@@ -66,6 +66,8 @@ bool CreateBelowLink(HKEY root, const std::u16string& link, const std::u16string
 // create.
 bool CreateCounted(HKEY root, const std::u16string& parent, const std::u16string& name);
 
+// Who owns a key whose security refuses rights, in the words the suites
+// of both builds share (platform/vocabulary.h).
 using regdel::Owner;
 // Makes the key stored at `path` (a link itself, not its target), owned by
 // `owner`, refuse everyone the `rights`: every open that asks for any of

@@ -15,6 +15,7 @@
 namespace contract {
 
 using regdel::Op;
+
 inline constexpr DWORD kOpenLink = REG_OPTION_OPEN_LINK;
 inline constexpr REGSAM kWriteDac = 0x00040000;  // WRITE_DAC
 inline constexpr LONG kBuilt = ERROR_SUCCESS;

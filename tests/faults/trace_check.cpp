@@ -55,9 +55,8 @@ class TraceSource {
   TraceSource(const World& world, const WalkRun& run, std::vector<Problem>& problems)
       : world_(world), run_(run), problems_(problems) {}
 
-  Reply Answer(Op step, HandleRole handle, const std::u16string& path) {
-    const Op op = step;
-    const std::string wanted = std::string("the ") + support::CallName(step) + " of the " + support::RoleName(handle) +
+  Reply Answer(Op op, HandleRole handle, const std::u16string& path) {
+    const std::string wanted = std::string("the ") + support::CallName(op) + " of the " + support::RoleName(handle) +
                                " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
     if (call_ == run_.trace.size()) {
       throw Diverged{"no call where the walk must make " + wanted};
@@ -66,7 +65,7 @@ class TraceSource {
     if (call.op != op || call.path != path) {
       throw Diverged{"expected " + wanted + ", got " + CallText(call)};
     }
-    if (const std::string mismatch = Mismatch(step, handle, call); !mismatch.empty()) {
+    if (const std::string mismatch = Mismatch(op, handle, call); !mismatch.empty()) {
       throw Diverged{wanted + " " + mismatch + ": " + CallText(call)};
     }
     Reply reply;

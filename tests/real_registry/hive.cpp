@@ -73,7 +73,7 @@ std::string LinkKeysText(const LinkKeys& link) {
         "\"" + support::LinkValueAscii() + "\"=hex(" + std::to_string(link.type) + "):" + HexBytes(link.target) + "\n";
   }
   for (const std::string& name : link.ownValues) {
-    text += "\"" + name + "\"=\"" + name + "\"\n";
+    text.append("\"").append(name).append("\"=\"").append(name).append("\"\n");
   }
   for (const std::string& name : link.ownSubkeys) {
     text += "\n[" + (link.key.empty() ? name : link.key + "\\\\" + name) + "] 0\n";
