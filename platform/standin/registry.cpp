@@ -31,6 +31,10 @@ constexpr StatusMapping kStatusMap[] = {
 
 bool IsPredefined(HKEY hKey) { return RootNode(hKey) != nullptr; }
 
+// A link with its value: its own subkeys are neither listed nor in the way
+// of its delete. Without the value it is listed and deleted as a key.
+bool LeadsToItsTarget(const Node& node) { return node.isLink && node.hasLinkValue; }
+
 HandleEntry* FindHandle(HKEY hKey) {
   const auto value = reinterpret_cast<std::uintptr_t>(hKey);
   if (value < kFirstHandle || (value - kFirstHandle) % kHandleStep != 0) {
@@ -120,12 +124,40 @@ LONG ThroughGate(const Describer& describe, const Body& body) {
 // looping link as an invalid parameter. As on Wine, a path through a link
 // finds the next key in the link's target, or else among the link's own
 // subkeys (which only a hive file gives it); a link without its value leads
-// nowhere.
+// nowhere, not even to those. A path below a link itself (relative to a
+// handle that opened it as a link) starts in its target too; an empty one
+// names the link.
 std::shared_ptr<Node> ResolveFrom(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
                                   int hops, bool* looped) {
   std::shared_ptr<Node> node = start;
   std::shared_ptr<Node> via;  // the link whose target `node` is
+  bool cut = false;
+  // Moves from the link `node` to its target; false where the chain loops.
+  const auto follow = [&]() {
+    if (hops == kMaxLinkHops) {
+      cut = true;
+      return false;
+    }
+    auto linkRoot = RootNode(node->linkRoot);
+    auto target =
+        linkRoot && node->hasLinkValue ? ResolveFrom(linkRoot, node->linkPath, true, hops + 1, &cut) : nullptr;
+    if (cut) {
+      return false;
+    }
+    via = node->hasLinkValue ? node : nullptr;
+    node = target;
+    return true;
+  };
+  const auto fail = [&]() -> std::shared_ptr<Node> {
+    if (cut && looped != nullptr) {
+      *looped = true;
+    }
+    return nullptr;
+  };
   const auto parts = SplitPath(path);
+  if (!parts.empty() && node->isLink && !follow()) {
+    return fail();
+  }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::u16string folded = Fold(parts[i]);
     std::shared_ptr<Node> child;
@@ -138,30 +170,15 @@ std::shared_ptr<Node> ResolveFrom(const std::shared_ptr<Node>& start, const std:
       }
     }
     if (!child) {
-      return nullptr;
+      return fail();
     }
     node = child;
     via = nullptr;
     const bool last = i + 1 == parts.size();
     if (node->isLink && (!last || followLastLink)) {
-      if (hops == kMaxLinkHops) {
-        if (looped != nullptr) {
-          *looped = true;
-        }
-        return nullptr;
+      if (!follow()) {
+        return fail();
       }
-      auto linkRoot = RootNode(node->linkRoot);
-      bool cut = false;
-      auto target =
-          linkRoot && node->hasLinkValue ? ResolveFrom(linkRoot, node->linkPath, true, hops + 1, &cut) : nullptr;
-      if (cut) {
-        if (looped != nullptr) {
-          *looped = true;
-        }
-        return nullptr;
-      }
-      via = node;
-      node = target;
       if (last) {
         return node;
       }
@@ -259,9 +276,9 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DW
       return ERROR_KEY_DELETED;
     }
     // A link opened as a link lists nothing, even the subkeys of its own
-    // that a hive file may give it.
+    // that a hive file may give it; but one without its value lists them.
     const auto& children = h->node->children;
-    if (h->node->isLink || dwIndex >= children.size()) {
+    if (LeadsToItsTarget(*h->node) || dwIndex >= children.size()) {
       return ERROR_NO_MORE_ITEMS;
     }
     const Node& child = *std::next(children.begin(), dwIndex)->second;
@@ -353,18 +370,19 @@ NTSTATUS NtDeleteKey(HANDLE KeyHandle) {
     }
     // As on Wine: a key already deleted is deleted, and a key with subkeys
     // is refused as access is; a link goes with the subkeys of its own that
-    // a hive file may give it.
+    // a hive file may give it, but one without its value is refused with
+    // them.
     if (h->node->deleted) {
       return STATUS_SUCCESS;
     }
-    if ((!h->node->children.empty() && !h->node->isLink) || !DeleteNode(h->node)) {
+    if ((!h->node->children.empty() && !LeadsToItsTarget(*h->node)) || !DeleteNode(h->node)) {
       return STATUS_ACCESS_DENIED;
     }
     return STATUS_SUCCESS;
   });
 }
 
-// As Wine maps them (measured: measure_ntstatus_map.cpp): a status with the
+// As Wine maps them (measured: measure/measure_ntstatus_map.cpp): a status with the
 // customer bit passes through; 0xDxxxxxxx reads as 0xCxxxxxxx; the
 // facilities that carry a Win32 code give that code; the rest by the
 // measured table, and any other has "no message".

@@ -39,9 +39,10 @@ bool Link(const Text& path, const Text& target, DWORD type = REG_LINK);
 
 // The link states only a hive file holds.
 enum class HiveState {
-  kNoValue,     // a link key without its link value
-  kOtherValue,  // a link to `target` that also holds the value "Other"
-  kOwnSubkey,   // a link to `target` with a subkey "own" of its own
+  kNoValue,           // a link key without its link value
+  kOtherValue,        // a link to `target` that also holds the value "Other"
+  kOwnSubkey,         // a link to `target` with a subkey "own" of its own
+  kNoValueOwnSubkey,  // a link key without its link value, with a subkey "own" of its own
 };
 // Loads, at `parent` (absent before), a hive holding the link `name` in that
 // state; where the prefix holds the row's states, finds it there.

@@ -43,6 +43,9 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
     case HiveState::kOwnSubkey:
       return standin::CreateLink(HKEY_CURRENT_USER, link, HKEY_CURRENT_USER, Below(target)) &&
              standin::CreateLinkOwnSubkey(HKEY_CURRENT_USER, link, u"own");
+    case HiveState::kNoValueOwnSubkey:
+      return standin::CreateLinkWithoutValue(HKEY_CURRENT_USER, link) &&
+             standin::CreateLinkOwnSubkey(HKEY_CURRENT_USER, link, u"own");
   }
   return false;
 }

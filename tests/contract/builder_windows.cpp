@@ -24,6 +24,17 @@ std::vector<std::wstring>& Refused() {
   return refused;
 }
 
+// Hives whose keys no delete removes, which End unloads instead: a link
+// without its value that holds a subkey lists it, and so cannot be deleted,
+// but no open reaches the subkey. Such a state is never written into the
+// prefix, which could not remove it either; it is loaded from a file in
+// both runs.
+bool Unremovable(HiveState state) { return state == HiveState::kNoValueOwnSubkey; }
+std::vector<std::wstring>& Unloaded() {
+  static std::vector<std::wstring> unloaded;
+  return unloaded;
+}
+
 using realreg::ScopedKey;
 
 std::string Ascii(const std::wstring& text) {
@@ -37,14 +48,19 @@ std::string Ascii(const std::wstring& text) {
 // The link's keys in a hive file's text, `key` as the file names it
 // (separators doubled).
 std::string LinkKeys(const std::string& key, HiveState state, const std::wstring& target) {
-  realreg::LinkKeys link{key, target, REG_LINK, state != HiveState::kNoValue};
+  // The loader makes a subkey named below a key it already holds as a link
+  // in the link's target (and refuses it where the link has no value): a
+  // subkey the link holds itself is named before the link.
+  const bool noValue = state == HiveState::kNoValue || state == HiveState::kNoValueOwnSubkey;
+  const std::string first = state == HiveState::kNoValueOwnSubkey ? "[" + key + "\\\\own] 0\n\n" : "";
+  realreg::LinkKeys link{key, target, REG_LINK, !noValue};
   if (state == HiveState::kOtherValue) {
     link.ownValues.emplace_back("Other");
   }
   if (state == HiveState::kOwnSubkey) {
     link.ownSubkeys.emplace_back("own");
   }
-  return realreg::LinkKeysText(link);
+  return first + realreg::LinkKeysText(link);
 }
 
 // A hive file whose root holds the link.
@@ -84,6 +100,10 @@ void End() {
     realreg::SetSecurity(path, L"D:(A;;KA;;;WD)", DACL_SECURITY_INFORMATION);
   }
   Refused().clear();
+  for (const std::wstring& path : Unloaded()) {
+    RegUnLoadKeyW(HKEY_CURRENT_USER, path.c_str());  // what stays, the removal below reports
+  }
+  Unloaded().clear();
   realreg::RemoveTree(W(Scratch()));
 }
 
@@ -112,17 +132,26 @@ bool Link(const Text& path, const Text& target, DWORD type) {
 }
 
 bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text& target) {
-  if (FromPrefix()) {
+  if (FromPrefix() && !Unremovable(state)) {
     ScopedKey link;
     return RegOpenKeyExW(HKEY_CURRENT_USER, Below(parent + u"\\" + name).c_str(), REG_OPTION_OPEN_LINK, KEY_READ,
                          link.out()) == ERROR_SUCCESS;
   }
-  return realreg::LoadHiveText(Below(parent), HiveText(W(name), state, realreg::NativePath(Below(target)))) ==
-         ERROR_SUCCESS;
+  if (realreg::LoadHiveText(Below(parent), HiveText(W(name), state, realreg::NativePath(Below(target)))) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  if (Unremovable(state)) {
+    Unloaded().push_back(Below(parent));
+  }
+  return true;
 }
 
 std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,
                            const Text& target) {
+  if (Unremovable(state)) {
+    return {};
+  }
   const std::wstring scratch = kPrefixHives + L"\\" + std::wstring(row.begin(), row.end());
   std::string key;
   for (char c : Ascii(scratch + L"\\" + W(parent) + L"\\" + W(name))) {

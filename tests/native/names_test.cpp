@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "measure/names/names_table.h"
 #include "platform/platform.h"
-#include "platform/standin/names/names_table.h"
 #include "platform/standin/testing.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Generated from wine_names.txt by derive_exceptions.cpp, which says how;
+// Generated from wine_names.txt by measure/names/derive_exceptions.cpp, which says how;
 // do not edit. The code units that Wine folds otherwise than ICU's
 // u_tolower, each with the unit it folds to.
 #pragma once

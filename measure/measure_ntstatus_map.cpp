@@ -5,7 +5,13 @@
 // already give. Each rule is checked over the same statuses; a status that
 // breaks one is printed too, so the comparison with the table fails.
 // Built for Windows and run under Wine; the Wine suite compares its output
-// with the table.
+// with the table, comments left out (wine_ntstatus_map). From the top of
+// the tree, the table again, its two comment lines kept:
+//
+//   cmake --preset windows && cmake --build --preset windows --target measure_ntstatus_map
+//   { head -n 2 platform/standin/ntstatus_map.inc; WINEPREFIX=<a prefix of your own> WINEDEBUG=-all wine
+//     build/windows/measure/measure_ntstatus_map.exe | tr -d '\r'; } > ntstatus_map.inc.new &&
+//   mv ntstatus_map.inc.new platform/standin/ntstatus_map.inc
 #include <windows.h>
 #include <winternl.h>
 

@@ -1,13 +1,16 @@
 // Measures how the registry this program runs on folds and orders key names,
-// and prints what it found as the table beside it (wine_names.txt): run
-// under Wine 8 it is how the stand-in learns Wine's answers, and the Wine
-// suite reruns it to check that the committed table is still Wine's.
+// and prints what it found as the stand-in's table
+// (platform/standin/names/wine_names.txt): run under Wine 8 it is how the
+// stand-in learns Wine's answers, and the Wine suite reruns it to check that
+// the committed table is still Wine's (wine_names_table). From the top of
+// the tree:
 //
 //   cmake --preset windows && cmake --build --preset windows --target measure_names
 //   WINEPREFIX=<a prefix of your own> WINEDEBUG=-all wine
-//     build/windows/platform/standin/names/measure_names.exe > platform/standin/names/wine_names.txt
+//     build/windows/measure/measure_names.exe > platform/standin/names/wine_names.txt
 //
-// and derive_exceptions.cpp makes the stand-in's exceptions from the table.
+// and derive_exceptions.cpp beside it makes the stand-in's exceptions from
+// the table.
 //
 // Below a volatile scratch key under HKCU it creates one key for every code
 // unit 1..0xFFFF but the separator, lone surrogates among them, each name
@@ -264,7 +267,7 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   std::printf(
       "# Key names as Wine's registry folds and orders them, printed by\n"
-      "# measure_names.cpp, which says how to make this file again. One line\n"
+      "# measure/names/measure_names.cpp, which says how to make this file again. One line\n"
       "# per key named by one code unit (hex), in the order they are listed:\n"
       "# \"key U\", named by U alone; \"key U = V\", made as U and opened as V\n"
       "# too; \"keys U-V\", the units U to V, each alone, listed in that order.\n"

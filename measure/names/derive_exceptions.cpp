@@ -1,8 +1,11 @@
-// Derives the stand-in's fold exceptions (fold_exceptions.h) from the table
-// of Wine's answers that measure_names.exe printed (wine_names.txt):
+// Derives the stand-in's fold exceptions (platform/standin/names/
+// fold_exceptions.h) from the table of Wine's answers that measure_names.exe
+// printed (wine_names.txt, beside them), as the native suite checks
+// (fold_exceptions_derive_from_wine_names). From the top of the tree:
 //
+//   cmake --preset native && cmake --build --preset native --target derive_exceptions
 //   cd platform/standin/names &&
-//   ../../../build/native/platform/standin/names/derive_exceptions wine_names.txt > fold_exceptions.h
+//   ../../../build/native/measure/derive_exceptions wine_names.txt > fold_exceptions.h
 //
 // Each key of the table is named by one unit, or by two that fold alike. Its
 // fold is the member that ICU's u_tolower maps to itself (for a lone unit,
@@ -17,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/standin/names/names_table.h"
+#include "measure/names/names_table.h"
 
 namespace {
 
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "// Generated from wine_names.txt by derive_exceptions.cpp, which says how;\n"
+      "// Generated from wine_names.txt by measure/names/derive_exceptions.cpp, which says how;\n"
       "// do not edit. The code units that Wine folds otherwise than ICU's\n"
       "// u_tolower, each with the unit it folds to.\n"
       "#pragma once\n"
