@@ -1,15 +1,19 @@
 #!/bin/bash
 # Installs the Debian packages that one use of the tree needs, where missing.
-# Usage: scripts/deps.sh run|test|plot [extra-package...]
-#   run:  cross-build regdel.exe and run it under Wine (scripts/run.sh)
-#   test: build everything and run every suite (scripts/test.sh)
+# Usage: scripts/deps.sh run|test|release|plot [extra-package...]
+#   run:     cross-build regdel.exe and run it under Wine (scripts/run.sh)
+#   test:    build everything and run every suite (scripts/test.sh)
+#   release: build the release zips and run their exes (scripts/release.sh)
 #   plot: draw the benchmarks' plot (bench/plot.sh)
 set -euo pipefail
 
 run_packages=(cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
+# The 32-bit build, and the 32-bit Wine that runs it (from the i386 archive).
+win32_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386)
+release_packages=("${run_packages[@]}" "${win32_packages[@]}" git zip)
 test_packages=(
-  "${run_packages[@]}"
-  g++ clang git libgtest-dev googletest libbenchmark-dev libicu-dev
+  "${release_packages[@]}"
+  g++ clang libgtest-dev googletest libbenchmark-dev libicu-dev
   valgrind gcovr clang-format clang-tidy shellcheck flake8
 )
 
@@ -17,9 +21,10 @@ profile=${1:-}
 case $profile in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${test_packages[@]}") ;;
+  release) packages=("${release_packages[@]}") ;;
   plot) packages=(gnuplot-nox) ;;
   *)
-    echo "usage: $0 run|test|plot [extra-package...]" >&2
+    echo "usage: $0 run|test|release|plot [extra-package...]" >&2
     exit 2
     ;;
 esac
@@ -39,6 +44,18 @@ if ((${#missing[@]} > 0)); then
   if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
   fi
+  # Packages of another architecture (name:arch) come only once dpkg takes
+  # that architecture.
+  for package in "${missing[@]}"; do
+    case $package in
+    *:*)
+      arch=${package##*:}
+      if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        "${sudo[@]}" dpkg --add-architecture "$arch"
+      fi
+      ;;
+    esac
+  done
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -1,8 +1,10 @@
 #!/bin/bash
 # Builds everything and runs every test suite: native (with Valgrind runs),
 # the 8 GiB copy test where the memory is there, native built with Clang,
-# native under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# Windows build under Wine; then prints the coverage and stack figures and
+# native under AddressSanitizer and UndefinedBehaviorSanitizer, the Windows
+# builds (x64 and x86 with MinGW-w64's GCC, x64 with Clang) under Wine, and
+# the release, made twice in two clones of the last commit, which must give
+# the same bytes; then prints the coverage and stack figures and
 # checks formatting, static analysis, the shell and Python scripts and
 # product code's includes (scripts/lint.sh). Exits non-zero if any step fails; a step kept quiet
 # prints its whole output when it fails.
@@ -50,6 +52,15 @@ suite native-asan
 
 step "windows: cross build and test under Wine"
 suite windows
+
+step "windows-i686: cross build for 32-bit Windows and test under Wine"
+suite windows-i686
+
+step "windows-clang: cross build with Clang and test under Wine"
+suite windows-clang
+
+step "release: made in two clones of the last commit at different paths, the same bytes"
+scripts/reproducible.sh
 
 step "coverage of the walk and the copy"
 quiet cmake --preset native-coverage

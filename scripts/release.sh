@@ -1,0 +1,89 @@
+#!/bin/bash
+# Makes the release: dist/regdel-<version>-win64.zip and -win32.zip, each
+# with the stripped regdel.exe, README.md and LICENSE in a folder of the
+# zip's name, and dist/SHA256SUMS beside them; then checks the sums and runs
+# each zip's exe under Wine on the README's sample tree, which must print
+# the README's lines. Built from the last commit's time (SOURCE_DATE_EPOCH),
+# so the same commit gives the same bytes. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh release
+
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+export SOURCE_DATE_EPOCH
+# A zip entry's DOS time is local time.
+export TZ=UTC
+
+rm -rf dist
+mkdir dist
+# CMake installs the zip's files (cmake/release.cmake), the exe stripped,
+# each with its fixed permissions; zip stores them in the order installed,
+# at the commit's time, and without their owner (-X), which CMake's own
+# archive writers would record.
+for preset in windows-app windows-i686-app; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" >/dev/null
+  name=$(cat "build/$preset/release_name.txt")
+  stage=build/$preset/release
+  rm -rf "$stage"
+  cmake --install "build/$preset" --component release --strip --prefix "$stage/$name" >/dev/null
+  files=()
+  # The manifest's last line has no line end.
+  while IFS= read -r file || [ -n "$file" ]; do
+    touch -d "@$SOURCE_DATE_EPOCH" "$file"
+    file=${file#"$PWD/$stage/$name/"}
+    files+=("$name/${file#./}")
+  done <"build/$preset/install_manifest_release.txt"
+  touch -d "@$SOURCE_DATE_EPOCH" "$stage/$name"
+  (cd "$stage" && zip -X -q -D "../../../dist/$name.zip" "${files[@]}")
+done
+(cd dist && sha256sum -- *.zip >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
+
+# The README's sample: the commands that make its tree, and the lines that
+# the first run prints.
+sample=$(awk '/^## Sample run/ { on = 1; next } on && /^## / { exit } on' README.md)
+make_tree=$(printf '%s\n' "$sample" | grep '^wine reg add ')
+want=$(printf '%s\n' "$sample" | awk '/^prints/ { on = 1; next } on && /^```$/ { if (open) exit; open = 1; next } open')
+if [ -z "$make_tree" ] || [ -z "$want" ]; then
+  echo "release: no sample tree or sample lines found in README.md" >&2
+  exit 1
+fi
+
+export WINEPREFIX=$PWD/build/release-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+unpacked=build/release-unpacked
+status=0
+for zip in dist/*.zip; do
+  rm -rf "$unpacked"
+  mkdir -p "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "../../$zip")
+  name=$(basename "$zip" .zip)
+  case $name in
+  *-win64) check=(x86_64-w64-mingw32-objdump amd64) ;;
+  *) check=(i686-w64-mingw32-objdump x86) ;;
+  esac
+  exe=$unpacked/$name/regdel.exe
+  version=${name#regdel-}
+  # The exe as shipped, stripped, still carries its version and manifest.
+  if ! report=$(sh tests/wine/check_executable.sh "${check[0]}" "$exe" "${version%-*}" "${check[1]}" LICENSE); then
+    printf '%s: %s\n' "$name" "$report" >&2
+    status=1
+  fi
+  eval "$make_tree" >/dev/null
+  got=$(wine "$exe" </dev/null | tr -d '\r')
+  if [ "$got" = "$want" ]; then
+    echo "$name: regdel.exe prints the README's lines"
+  else
+    echo "$name: regdel.exe printed, on the README's sample tree:" >&2
+    printf '%s\n' "$got" >&2
+    status=1
+  fi
+done
+wineserver -k 2>/dev/null || true
+((status == 0))
+
+echo "dist/SHA256SUMS:"
+cat dist/SHA256SUMS
