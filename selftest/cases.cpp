@@ -3,8 +3,8 @@
 // is held to are the ones the suites pin. For each case: NAME.tree, the keys
 // and values that reg add makes; NAME.listing, what reg query /s then shows
 // below the target; NAME.expected, regdel's lines with their CR LF ends; and
-// cases.txt, the names in the order they run.
-// Usage: selftest_cases FOLDER
+// cases.txt, the names in the order they run (the order given).
+// Usage: selftest_cases FOLDER CASE...
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,11 +18,6 @@
 #include "tests/support/walk_cases.h"
 
 namespace {
-
-// Trees whose names and order every Windows lists alike, and a last run on
-// the absent key, as a second run after a delete finds it.
-constexpr const char* kCaseNames[] = {"SampleTree", "ValuesAtEveryLevel", "NestedTreeOfMixedDepthGoesDepthFirst",
-                                      "AbsentTargetCountsAsDeleted"};
 
 const std::string kTarget = support::TargetPath<std::string>();
 const std::string kRoot = "HKEY_CURRENT_USER";
@@ -164,20 +159,21 @@ void WriteCase(const std::string& folder, const support::WalkCase& row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    Refuse("usage: selftest_cases FOLDER");
+  if (argc < 3) {
+    Refuse("usage: selftest_cases FOLDER CASE...");
   }
   const std::string folder = argv[1];
   const std::vector<support::WalkCase> table = support::ShapeCases();
   std::vector<std::string> names;
-  for (const char* name : kCaseNames) {
-    const auto row = std::find_if(table.begin(), table.end(),
-                                  [&](const support::WalkCase& c) { return std::string(c.name) == name; });
+  for (int i = 2; i < argc; ++i) {
+    const std::string name = argv[i];
+    const auto row =
+        std::find_if(table.begin(), table.end(), [&](const support::WalkCase& c) { return c.name == name; });
     if (row == table.end()) {
-      Refuse(std::string("no shared case named ") + name);
+      Refuse("no shared case named " + name);
     }
     WriteCase(folder, *row);
-    names.emplace_back(name);
+    names.push_back(name);
   }
   Write(folder + "/cases.txt", names);
   return 0;

@@ -1,0 +1,99 @@
+#!/bin/sh
+# Runs a release folder's selftest.cmd under Wine as a user would, with
+# wine cmd /c selftest.cmd, in the Wine prefix that WINEPREFIX names, where
+# HKCU\Software\TestDir must be absent: every case passes, it exits 0 and
+# the key is gone; with the key there first, it does not start, exits
+# non-zero and leaves the key and its values as they were; and with
+# WRONG_EXE, a regdel.exe that prints one wrong line, in place of
+# regdel.exe, it reports the first case FAIL with that line, exits non-zero
+# and leaves no key behind.
+# Usage: selftest_test.sh FOLDER [WRONG_EXE]
+set -u
+folder=$1
+wrong=${2:-}
+target='HKCU\Software\TestDir'
+status=0
+fail() {
+  echo "FAIL: $*"
+  status=1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# selftest.cmd in folder $1, its output in $work/out (without CRs), its
+# exit code in $code.
+selftest() {
+  code=0
+  (cd "$1" && wine cmd /c selftest.cmd </dev/null) >"$work/raw" 2>&1 || code=$?
+  tr -d '\r' <"$work/raw" >"$work/out"
+}
+shows() { grep -qxF -- "$1" "$work/out"; }
+absent() { ! wine reg query "$target" >/dev/null 2>&1; }
+said() {
+  echo "selftest.cmd said (exit code $code):"
+  sed 's/^/  | /' "$work/out"
+}
+
+if [ ! -f "$folder/selftest.cmd" ] || [ ! -f "$folder/selftest/cases.txt" ]; then
+  echo "FAIL: no selftest.cmd with its cases in $folder"
+  exit 1
+fi
+if ! absent; then
+  echo "FAIL: the prefix holds $target before the self-test runs"
+  exit 1
+fi
+cases=$(tr -d '\r' <"$folder/selftest/cases.txt")
+count=$(printf '%s\n' "$cases" | wc -l)
+first=$(printf '%s\n' "$cases" | head -n 1)
+
+# Every case passes on a registry without the key.
+selftest "$folder"
+[ "$code" -eq 0 ] || fail "exit code $code on a prefix without $target"
+for name in $cases; do
+  shows "PASS $name" || fail "no PASS line for $name"
+  for suffix in tree listing expected; do
+    [ -f "$folder/selftest/$name.$suffix" ] || fail "no $name.$suffix beside selftest.cmd"
+  done
+done
+shows "$count passed, 0 failed" || fail "no summary line '$count passed, 0 failed'"
+for line in 'Windows: ' 'Architecture: regdel.exe ' 'SHA-256 of regdel.exe: '; do
+  grep -q "^$line" "$work/out" || fail "no line '$line...'"
+done
+absent || fail "$target is left after the self-test"
+[ "$status" -eq 0 ] || said
+
+# The user's own key, with a value on it and a subkey with values.
+wine reg add "$target" /v Mine /d keep /f >/dev/null 2>&1
+wine reg add "$target\\below" /v Number /t REG_DWORD /d 42 /f >/dev/null 2>&1
+wine reg add "$target\\below" /v Text /d "left alone" /f >/dev/null 2>&1
+wine reg query "$target" /s >"$work/before" 2>&1
+selftest "$folder"
+refused=$status
+[ "$code" -ne 0 ] || fail "exit code 0 with $target there before it ran"
+grep -q 'exists already' "$work/out" || fail "does not say that $target exists"
+grep -q 'would delete it' "$work/out" || fail "does not say that it would delete $target"
+grep -q 'run regdel.exe itself' "$work/out" || fail "does not say how to run regdel on purpose"
+if grep -q '^PASS \|^FAIL ' "$work/out"; then fail "ran cases with $target there"; fi
+wine reg query "$target" /s >"$work/after" 2>&1
+cmp -s "$work/before" "$work/after" || fail "$target changed: before, then after:
+$(cat "$work/before" "$work/after")"
+[ "$status" -eq "$refused" ] || said
+wine reg delete "$target" /f >/dev/null 2>&1
+
+# A regdel.exe that prints one wrong line.
+if [ -n "$wrong" ]; then
+  cp -R "$folder" "$work/wrong"
+  cp "$wrong" "$work/wrong/regdel.exe"
+  selftest "$work/wrong"
+  caught=$status
+  [ "$code" -ne 0 ] || fail "exit code 0 with a regdel.exe that prints a wrong line"
+  shows "PASS $first" && fail "PASS $first with a regdel.exe that prints a wrong line"
+  grep -q "^FAIL $first: " "$work/out" || fail "no FAIL line for $first"
+  grep -q '^  line [0-9]*, printed: ' "$work/out" || fail "does not show the line printed"
+  grep -q '^  line [0-9]*, expected: ' "$work/out" || fail "does not show the line expected"
+  grep -q ' passed, [1-9][0-9]* failed$' "$work/out" || fail "no summary line with a failed case"
+  absent || fail "$target is left after a failed case"
+  [ "$status" -eq "$caught" ] || said
+fi
+exit "$status"
