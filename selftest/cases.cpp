@@ -20,7 +20,8 @@
 namespace {
 
 const std::string kTarget = support::TargetPath<std::string>();
-const std::string kRoot = "HKEY_CURRENT_USER";
+// How reg query shows a path below HKEY_CURRENT_USER.
+const std::string kShownRoot = "HKEY_CURRENT_USER\\";
 
 [[noreturn]] void Refuse(const std::string& why) {
   std::fprintf(stderr, "selftest_cases: %s\n", why.c_str());
@@ -134,6 +135,7 @@ void WriteCase(const std::string& folder, const support::WalkCase& row) {
   // The target's own line is left out, as selftest.cmd leaves it out of
   // what reg query shows: it names the key queried, not one found below it.
   std::vector<std::string> order;
+  order.reserve(keys.size());
   for (const auto& entry : keys) {
     order.push_back(entry.first);
   }
@@ -141,7 +143,7 @@ void WriteCase(const std::string& folder, const support::WalkCase& row) {
   std::vector<std::string> listing;
   for (const auto& path : order) {
     if (path != kTarget) {
-      listing.push_back(kRoot + "\\" + path);
+      listing.push_back(kShownRoot + path);
     }
     for (const auto& value : keys[path]) {
       listing.push_back("    " + value.name + "    " + value.type + "    " + value.shown);
