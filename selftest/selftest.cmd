@@ -24,11 +24,11 @@ set /a passed=0, failed=0
 
 echo regdel self-test
 if not exist "%exe%" (
-  echo regdel.exe is not beside selftest.cmd, in %here%
+  echo regdel.exe is not beside selftest.cmd, in "%here%"
   exit /b 2
 )
 if not exist "%cases%\cases.txt" (
-  echo The self-test's cases are not beside selftest.cmd, in %cases%
+  echo The self-test's cases are not beside selftest.cmd, in "%cases%"
   exit /b 2
 )
 
@@ -48,7 +48,7 @@ if not errorlevel 1 (
 set "work=%TEMP%\regdel-selftest-%RANDOM%%RANDOM%"
 mkdir "%work%" 2>nul
 if not exist "%work%\" (
-  echo Cannot make a folder for the self-test's output in %TEMP%
+  echo Cannot make a folder for the self-test's output in "%TEMP%"
   exit /b 2
 )
 set "differences=%work%\differences.txt"
@@ -203,7 +203,7 @@ exit /b 0
 rem The architecture that regdel.exe's manifest names, where findstr
 rem reads it, and this Windows' and this cmd.exe's.
 :architecture
-set "built=not read: findstr found no processorArchitecture in its manifest"
+set "built=unknown (findstr found no processorArchitecture in its manifest)"
 findstr /m /r /c:"processorArchitecture=.amd64." "%exe%" >"%work%\arch.txt" 2>nul
 for %%F in ("%work%\arch.txt") do if %%~zF gtr 0 set "built=x64 (its manifest names amd64)"
 findstr /m /r /c:"processorArchitecture=.x86." "%exe%" >"%work%\arch.txt" 2>nul

@@ -4,9 +4,9 @@
 # HKCU\Software\TestDir must be absent: every case passes, it exits 0 and
 # the key is gone; with the key there first, it does not start, exits
 # non-zero and leaves the key and its values as they were; and with
-# WRONG_EXE, a regdel.exe that prints one wrong line, in place of
-# regdel.exe, it reports the first case FAIL with that line, exits non-zero
-# and leaves no key behind.
+# WRONG_EXE (tests/wine/wrong_line.cpp) in place of regdel.exe, printing
+# one wrong line and then LF line ends, it reports the first case FAIL with
+# what differs, exits non-zero and leaves no key behind.
 # Usage: selftest_test.sh FOLDER [WRONG_EXE]
 set -u
 folder=$1
@@ -81,19 +81,30 @@ $(cat "$work/before" "$work/after")"
 [ "$status" -eq "$refused" ] || said
 wine reg delete "$target" /f >/dev/null 2>&1
 
-# A regdel.exe that prints one wrong line.
+# A regdel.exe that prints one wrong line, and one whose lines end in LF
+# alone: the first case fails, showing what differs, and nothing is left.
 if [ -n "$wrong" ]; then
   cp -R "$folder" "$work/wrong"
   cp "$wrong" "$work/wrong/regdel.exe"
-  selftest "$work/wrong"
-  caught=$status
-  [ "$code" -ne 0 ] || fail "exit code 0 with a regdel.exe that prints a wrong line"
-  shows "PASS $first" && fail "PASS $first with a regdel.exe that prints a wrong line"
-  grep -q "^FAIL $first: " "$work/out" || fail "no FAIL line for $first"
-  grep -q '^  line [0-9]*, printed: ' "$work/out" || fail "does not show the line printed"
-  grep -q '^  line [0-9]*, expected: ' "$work/out" || fail "does not show the line expected"
-  grep -q ' passed, [1-9][0-9]* failed$' "$work/out" || fail "no summary line with a failed case"
-  absent || fail "$target is left after a failed case"
-  [ "$status" -eq "$caught" ] || said
+  for fault in line line-ends; do
+    REGDEL_STANDIN_FAULT=$fault
+    export REGDEL_STANDIN_FAULT
+    selftest "$work/wrong"
+    caught=$status
+    [ "$code" -ne 0 ] || fail "exit code 0 with a regdel.exe whose $fault is wrong"
+    if shows "PASS $first"; then fail "PASS $first with a regdel.exe whose $fault is wrong"; fi
+    grep -q "^FAIL $first: " "$work/out" || fail "no FAIL line for $first, with a wrong $fault"
+    case $fault in
+    line)
+      grep -q '^  line [0-9]*, printed: ' "$work/out" || fail "does not show the line printed"
+      grep -q '^  line [0-9]*, expected: ' "$work/out" || fail "does not show the line expected"
+      ;;
+    line-ends) grep -q 'each line ends in CR LF$' "$work/out" || fail "does not say that the line ends differ" ;;
+    esac
+    grep -q ' passed, [1-9][0-9]* failed$' "$work/out" || fail "no summary line with a failed case"
+    absent || fail "$target is left after a failed case"
+    [ "$status" -eq "$caught" ] || said
+  done
+  unset REGDEL_STANDIN_FAULT
 fi
 exit "$status"
