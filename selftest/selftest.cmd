@@ -20,6 +20,8 @@ set "exe=%here%regdel.exe"
 set "cases=%here%selftest"
 set "target=HKCU\Software\TestDir"
 set "shown=HKEY_CURRENT_USER\Software\TestDir"
+rem Nothing from the caller's environment may stop a case.
+set "stopped="
 set /a passed=0, failed=0
 
 echo regdel self-test
@@ -65,6 +67,7 @@ call :hash
 echo %passed% passed, %failed% failed
 rd /s /q "%work%" 2>nul
 if %failed% gtr 0 exit /b 1
+if %passed% equ 0 exit /b 1
 exit /b 0
 
 rem One case, from a clean start: build the tree, check it, run regdel.exe,
