@@ -13,7 +13,7 @@ win32_packages=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine32:i386)
 release_packages=("${run_packages[@]}" "${win32_packages[@]}" git zip)
 test_packages=(
   "${release_packages[@]}"
-  g++ clang libgtest-dev googletest libbenchmark-dev libicu-dev
+  g++ clang lld libgtest-dev googletest libbenchmark-dev libicu-dev
   valgrind gcovr clang-format clang-tidy shellcheck flake8
 )
 

@@ -75,7 +75,7 @@ std::string LinkKeys(const std::string& key, HiveState state, const std::wstring
 
 // A hive file whose root holds the link.
 std::string HiveText(const std::wstring& name, HiveState state, const std::wstring& target) {
-  return "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n\n" + LinkKeys(Ascii(name), state, target);
+  return winetest::HiveHeader() + "[] 0\n\n" + LinkKeys(Ascii(name), state, target);
 }
 
 // Where the prefix holds a row's hive states, when REGDEL_CONTRACT_PREFIX_HIVES

@@ -88,7 +88,7 @@ strings=$(resource 0x000010 | od -An -v -tu2 | awk '
       else run = run sprintf("%c", u)
   } }')
 value() { printf '%s\n' "$strings" | awk -v key="$1" 'found { print; exit } $0 == key { found = 1 }'; }
-copyright=$(grep -m1 '^Copyright ' "$license")
+copyright=$(grep -m1 '^Copyright ' "$license") || fail "$license has no copyright line"
 for field in "FileVersion=$version" "ProductVersion=$version" "OriginalFilename=regdel.exe" \
   "InternalName=regdel" "ProductName=regdel" "LegalCopyright=$copyright" "FileDescription="; do
   key=${field%%=*}

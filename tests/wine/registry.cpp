@@ -281,7 +281,7 @@ std::string Remove(HKEY parent, const std::wstring& name, const std::wstring& pa
 // its name), and its own subkeys. Names are ASCII.
 std::string LinkHive(const support::LinkPlan& link, const std::wstring& target) {
   const auto ascii = [](const std::u16string& name) { return std::string(name.begin(), name.end()); };
-  std::string text = "WINE REGISTRY Version 2\n\n#arch=win64\n\n[] 0\n#link\n";
+  std::string text = HiveHeader() + "[] 0\n#link\n";
   if (!link.withoutValue) {
     text += "\"SymbolicLinkValue\"=hex(" + std::to_string(link.valueType) + "):" + HexBytes(target) + "\n";
   }
@@ -311,6 +311,12 @@ std::string HexBytes(const std::wstring& text) {
     hex += kHex[bytes[i] & 15];
   }
   return hex;
+}
+
+std::string HiveHeader() {
+  BOOL wow64 = FALSE;
+  const bool win64 = sizeof(void*) == 8 || (IsWow64Process(GetCurrentProcess(), &wow64) && wow64);
+  return std::string("WINE REGISTRY Version 2\n\n#arch=") + (win64 ? "win64" : "win32") + "\n\n";
 }
 
 LONG LoadHiveText(const std::wstring& path, const std::string& text) {

@@ -61,6 +61,10 @@ void LoadLink(const support::LinkPlan& link);
 // The bytes of `text` as a hive file in the platform's text format spells
 // them: two hex digits each, separated by commas.
 std::string HexBytes(const std::wstring& text);
+// The first lines of a hive file in that format, naming the architecture of
+// the prefix, since the platform refuses to load a hive of another: a 64-bit
+// prefix runs 32-bit programs too, a 32-bit one only them.
+std::string HiveHeader();
 // Loads the hive file of `text` (in that format) at `path`, which must be
 // absent; the platform's status.
 LONG LoadHiveText(const std::wstring& path, const std::string& text);
