@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs a release folder's selftest.cmd under Wine as a user would, with
 # wine cmd /c selftest.cmd, in the Wine prefix that WINEPREFIX names, where
-# HKCU\Software\TestDir must be absent: every case passes, it exits 0 and
-# the key is gone; with the key there first, it does not start, exits
+# HKCU\Software\TestDir must be absent: every case passes, it exits 0, the
+# key is gone, and its architecture and SHA-256 lines are the exe's own
+# (or say that they could not be read); with the key there first, it does not start, exits
 # non-zero and leaves the key and its values as they were; and with
 # WRONG_EXE (tests/wine/wrong_line.cpp) in place of regdel.exe, printing
 # one wrong line and then LF line ends, it reports the first case FAIL with
@@ -57,9 +58,20 @@ for name in $cases; do
   done
 done
 shows "$count passed, 0 failed" || fail "no summary line '$count passed, 0 failed'"
-for line in 'Windows: ' 'Architecture: regdel.exe ' 'SHA-256 of regdel.exe: '; do
-  grep -q "^$line" "$work/out" || fail "no line '$line...'"
-done
+grep -q '^Windows: ' "$work/out" || fail "no line 'Windows: ...'"
+# Where Wine's findstr and certutil print nothing the lines say so;
+# where they print, the lines must be the exe's own.
+offset=$(od -An -tu4 -j60 -N4 "$folder/regdel.exe" | tr -d ' ')
+case $(od -An -tx2 -j$((offset + 4)) -N2 "$folder/regdel.exe" | tr -d ' ') in
+8664) arch='x64 (its manifest names amd64)' ;;
+014c) arch='x86 (its manifest names x86)' ;;
+*) arch='?' ;;
+esac
+grep -q "^Architecture: regdel.exe \(unknown (findstr found no processorArchitecture in its manifest)\|$arch\);" \
+  "$work/out" || fail "no line 'Architecture: regdel.exe $arch; ...' nor one that says it is unknown"
+sha=$(sha256sum "$folder/regdel.exe" | cut -d' ' -f1)
+shows "SHA-256 of regdel.exe: $sha" || shows 'SHA-256 of regdel.exe: not known here, certutil -hashfile printed no hash' ||
+  fail "no line 'SHA-256 of regdel.exe: $sha' nor one that says it is not known"
 absent || fail "$target is left after the self-test"
 [ "$status" -eq 0 ] || said
 
