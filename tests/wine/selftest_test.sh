@@ -2,12 +2,12 @@
 # Runs a release folder's selftest.cmd under Wine as a user would, with
 # wine cmd /c selftest.cmd, in the Wine prefix that WINEPREFIX names, where
 # HKCU\Software\TestDir must be absent: every case passes, it exits 0, the
-# key is gone, and its architecture and SHA-256 lines are the exe's own
-# (or say that they could not be read); with the key there first, it does not start, exits
-# non-zero and leaves the key and its values as they were; and with
-# WRONG_EXE (tests/wine/wrong_line.cpp) in place of regdel.exe, printing
-# one wrong line and then LF line ends, it reports the first case FAIL with
-# what differs, exits non-zero and leaves no key behind.
+# key is gone, and its architecture and SHA-256 lines are the exe's own (or
+# say that they could not be read); with the key there first, it does not
+# start, exits non-zero and leaves the key and its values as they were; and
+# with WRONG_EXE (tests/wine/wrong_line.cpp) in place of regdel.exe,
+# printing one wrong line and then LF line ends, it reports the first case
+# FAIL with what differs, exits non-zero and leaves no key behind.
 # Usage: selftest_test.sh FOLDER [WRONG_EXE]
 set -u
 folder=$1
