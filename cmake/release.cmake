@@ -8,6 +8,12 @@ endif()
 
 install(TARGETS regdel RUNTIME DESTINATION . COMPONENT release)
 install(FILES README.md LICENSE DESTINATION . COMPONENT release)
+# The self-test and its cases (selftest/CMakeLists.txt), where the build
+# could write them.
+if(DEFINED REGDEL_SELFTEST_FILES)
+  install(FILES selftest/selftest.cmd DESTINATION . COMPONENT release)
+  install(FILES ${REGDEL_SELFTEST_FILES} DESTINATION selftest COMPONENT release)
+endif()
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(target win64)

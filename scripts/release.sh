@@ -1,10 +1,12 @@
 #!/bin/bash
 # Makes the release: dist/regdel-<version>-win64.zip and -win32.zip, each
-# with the stripped regdel.exe, README.md and LICENSE in a folder of the
-# zip's name, and dist/SHA256SUMS beside them; then checks the sums and runs
-# each zip's exe under Wine on the README's sample tree, which must print
-# the README's lines. Built from the last commit's time (SOURCE_DATE_EPOCH),
-# so the same commit gives the same bytes. Installs what it needs first.
+# with the stripped regdel.exe, README.md, LICENSE and the self-test
+# (selftest.cmd and its cases) in a folder of the zip's name, and
+# dist/SHA256SUMS beside them; then checks the sums and runs each zip's exe
+# under Wine on the README's sample tree, which must print the README's
+# lines, and its selftest.cmd, which must pass. Built from the last commit's
+# time (SOURCE_DATE_EPOCH), so the same commit gives the same bytes.
+# Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -79,6 +81,14 @@ for zip in dist/*.zip; do
   else
     echo "$name: regdel.exe printed, on the README's sample tree:" >&2
     printf '%s\n' "$got" >&2
+    status=1
+  fi
+  # The self-test as a user runs it from the unzipped folder: every case
+  # passes, and it does not start beside a key of the user's.
+  if sh tests/wine/selftest_test.sh "$unpacked/$name"; then
+    echo "$name: selftest.cmd passes every case, and refuses beside an existing key"
+  else
+    echo "$name: selftest.cmd failed (above)" >&2
     status=1
   fi
 done

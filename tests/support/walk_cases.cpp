@@ -164,6 +164,19 @@ std::vector<WalkCase> ShapeCases() {
        Gone()},
       {"TwoLeaves", KeysUnder({u"one"}).Values({StringValue(Under(u"two"), u"Colour", u"blue")}),
        Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()},
+      // The README's sample tree, which the release's self-test builds too.
+      {"SampleTree", KeysUnder({u"one", u"two\\three"}).Values({StringValue(Under(u"two"), u"Colour", u"blue")}),
+       Joined({Entered(), {kFirstDeleted}, Entered(), {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk}}), Gone()},
+      // Values on the target, on a key with subkeys and on leaves, two deep:
+      // none of them keeps a key.
+      {"ValuesAtEveryLevel",
+       KeysUnder({u"a\\b", u"a\\c", u"d"})
+           .Values({StringValue(kTarget, u"Name", u"top"), DwordValue(Under(u"a"), u"Count", 2),
+                    StringValue(Under(u"a\\b"), u"Colour", u"red"), DwordValue(Under(u"a\\c"), u"Size", 7),
+                    StringValue(Under(u"d"), u"Shape", u"round")}),
+       Joined(
+           {Entered(), Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk, kFirstDeleted, kClosed, kFinalOk}}),
+       Gone()},
       // Listed case-insensitively: a (x, y (z)), B.
       {"NestedTreeOfMixedDepthGoesDepthFirst", KeysUnder({u"a\\x", u"a\\y\\z", u"B"}),
        Joined({Entered(),              // TestDir
