@@ -152,6 +152,7 @@ class ModelSource {
 // What the walk does on a model tree, as PredictWalk predicts it.
 struct ModelRun {
   std::vector<std::string> lines;  // the walk's, without the program's result line
+  std::vector<Why> why;            // why each line, for a report where a run parts from it
   bool deleted = false;            // the result: the target is gone
   std::optional<ModelKey> left;    // what remains of the target, if anything
 };
@@ -163,6 +164,7 @@ inline ModelRun PredictWalk(const std::optional<ModelKey>& target, const String&
   ModelRun run;
   run.deleted = walker.Walk(path);
   run.lines = walker.Lines();
+  run.why = walker.LineWhys();
   run.left = source.Left();
   return run;
 }
