@@ -137,9 +137,7 @@ class TraceSource {
 template <class Walker>
 Problem LineParting(const Walker& walker, const std::vector<std::string>& lines,
                     const std::vector<std::string>& expected, std::size_t i) {
-  return {Rule::Lines, support::PartingText("line " + std::to_string(i + 1), support::Quoted(lines, i, "no line"),
-                                           support::Quoted(expected, i, "no more lines"),
-                                           i == 0 ? std::string() : support::Quoted(lines, i - 1, ""), walker.LineWhy(i))};
+  return {Rule::Lines, support::LinePartingText(lines, expected, i, walker.LineWhy(i))};
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
 #include "tests/support/standin_harness.h"
+#include "tests/support/walker.h"
 
 namespace walktest {
 namespace {
@@ -258,9 +259,8 @@ TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
   EXPECT_EQ(changed, static_cast<bool>(row.change.at)) << "the change was not made";
   // One report where the lines part: what the run left follows from them.
   const std::string parted = support::LinesPartText(run.lines, row.lines);
-  ASSERT_TRUE(parted.empty()) << parted
-                              << "\n  the walk is regtree/regdelnode.cpp, its rules tests/support/walker.h (the "
-                                 "fault suite names the rule where a run parts from them)";
+  ASSERT_TRUE(parted.empty()) << parted << "\n  " << support::kWhereToLook
+                              << " (the fault suite names the rule where a run parts from them)";
   ExpectEnding(run, row.end);
   EXPECT_EQ(support::KeysOutside(kTarget), outsideBefore) << "keys outside the target changed";
   ExpectSentinelsIntact();

@@ -132,6 +132,11 @@ struct Why {
   const char* outcome = "";
 };
 
+// Where to look when a run parts from a case or from these rules.
+inline const char* const kWhereToLook =
+    "the walk is regtree/regdelnode.cpp, its rules tests/support/walker.h: a change meant in one is made in the "
+    "other alike";
+
 // The one report of a run that parts from these rules, at its first
 // difference: what the run did where the rules give otherwise, what it did
 // just before, the rule here that predicted otherwise, and where the walk
@@ -144,8 +149,16 @@ inline std::string PartingText(const std::string& where, const std::string& run,
   if (why.decided != nullptr) {
     text += ", after " + std::string(why.decided) + ": " + why.outcome;
   }
-  text += "\n  the walk is regtree/regdelnode.cpp: a change meant there is made in walker.h alike";
+  text += std::string("\n  ") + kWhereToLook;
   return text;
+}
+
+// The same, at line `i` (from 0) of the run's `lines` where the rules give
+// `expected`, `why` being why they give it.
+inline std::string LinePartingText(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
+                                   std::size_t i, const Why& why) {
+  return PartingText("line " + std::to_string(i + 1), Quoted(lines, i, "no line"),
+                     Quoted(expected, i, "no more lines"), i == 0 ? std::string() : Quoted(lines, i - 1, ""), why);
 }
 
 // What a source says a call returned.

@@ -35,11 +35,8 @@ std::string Parting(const std::vector<std::string>& run, const std::vector<std::
                     const std::optional<Expected>& predicted) {
   if (predicted) {
     if (const auto i = support::FirstDifference(run, predicted->lines)) {
-      const std::string rules = support::PartingText(
-          "line " + std::to_string(*i + 1), support::Quoted(run, *i, "no line"),
-          support::Quoted(predicted->lines, *i, "no more lines"),
-          *i == 0 ? std::string() : support::Quoted(run, *i - 1, ""),
-          *i < predicted->why.size() ? predicted->why[*i] : support::Why());
+      const std::string rules = support::LinePartingText(
+          run, predicted->lines, *i, *i < predicted->why.size() ? predicted->why[*i] : support::Why());
       const std::string literalPart = support::LinesPartText(run, literal);
       return rules + (literalPart.empty()                    ? "\n  the case's lines are the run's"
                       : literal == predicted->lines ? "\n  the case's lines are the rules'"
@@ -52,7 +49,7 @@ std::string Parting(const std::vector<std::string>& run, const std::vector<std::
   }
   return literalPart + (predicted ? "\n  the walk predicted by tests/support/walker.h gives the run's lines: the "
                                     "case is stale, or the rules and regtree/regdelnode.cpp alike"
-                                  : "\n  the walk is regtree/regdelnode.cpp, its rules tests/support/walker.h");
+                                  : std::string("\n  ") + support::kWhereToLook);
 }
 
 }  // namespace
