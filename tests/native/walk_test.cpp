@@ -104,6 +104,16 @@ const WalkCase kInjectedFaults[] = {
      },
      Joined({Entered(), {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kNotFound}, {kClosed, kFinalFailed}}),
      Stays({Under(u"ghost"), Under(u"ghost\\inner"), Under(u"later")})},
+    // Nothing says the key is empty, so its last delete names the path
+    // afresh; the key has no subkey, and goes.
+    {"LevelWhoseFirstListingFailsIsDeletedByItsPath",
+     [] {
+       Keys({kTarget});
+       standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED).Once());
+       standin::AddFault(ReadFault(Op::EnumKey, kTarget, ERROR_ACCESS_DENIED).Once());
+     },
+     {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
+     Gone()},
     // The answer cannot rule out a link: the level is not listed.
     {"LevelWhoseLinkValueQueryFailsIsNotListed",
      [] {
