@@ -221,8 +221,8 @@ TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
       }
       ActorRun out = RunWithActor(actor, answers, k, entry);
       acted += out.acted ? 1U : 0U;
-      if (!log.Add(std::string(actor.name) + " at call " + std::to_string(k) + " under " + AnswersName(answers) +
-                       ", " + EntryName(entry),
+      if (!log.Add(std::string(actor.name) + " at call " + std::to_string(k) + " under " + AnswersName(answers) + ", " +
+                       EntryName(entry),
                    out.problems)) {
         return;
       }

@@ -269,7 +269,8 @@ TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
   EXPECT_EQ(changed, static_cast<bool>(row.change.at)) << "the change was not made";
   // One report where the lines part: what the run left follows from them.
   if (const std::string parted = support::LinesPartText(run.lines, row.lines); !parted.empty()) {
-    FAIL() << parted << "\n  " << support::kWhereToLook << " (the fault suite names the rule where a run parts from them)";
+    FAIL() << parted << "\n  " << support::kWhereToLook
+           << " (the fault suite names the rule where a run parts from them)";
   }
   ExpectEnding(run, row.end);
   EXPECT_EQ(support::KeysOutside(kTarget), outsideBefore) << "keys outside the target changed";

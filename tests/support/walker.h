@@ -157,8 +157,8 @@ inline std::string PartingText(const std::string& where, const std::string& run,
 // `expected`, `why` being why they give it.
 inline std::string LinePartingText(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
                                    std::size_t i, const Why& why) {
-  return PartingText("line " + std::to_string(i + 1), Quoted(lines, i, "no line"),
-                     Quoted(expected, i, "no more lines"), i == 0 ? std::string() : Quoted(lines, i - 1, ""), why);
+  return PartingText("line " + std::to_string(i + 1), Quoted(lines, i, "no line"), Quoted(expected, i, "no more lines"),
+                     i == 0 ? std::string() : Quoted(lines, i - 1, ""), why);
 }
 
 // What a source says a call returned.
@@ -208,7 +208,6 @@ class Walker {
   }
 
  private:
-
   Reply Answer(Step step, Handle handle, const String& path, const char* rule) {
     call_.rule = rule;
     return source_.Answer(step, handle, path);
@@ -254,8 +253,8 @@ class Walker {
   }
 
   bool HeldLevel(const String& path) {
-    const long first = Ask(Step::kDelete, Handle::kLevel, path,
-                           "Walker::HeldLevel, the first delete goes through the level's handle");
+    const long first =
+        Ask(Step::kDelete, Handle::kLevel, path, "Walker::HeldLevel, the first delete goes through the level's handle");
     if (first == ERROR_SUCCESS) {
       const char* rule = "Walker::HeldLevel, a key deleted at the first attempt closes its handle unreported";
       Ask(Step::kClose, Handle::kLevel, path, rule);
@@ -325,8 +324,8 @@ class Walker {
     const char* listRule = "Walker::Subkeys, the level lists at index 0 until a subkey stays";
     Reply listed = Answer(Step::kList, handle, path, listRule);
     if (listed.status != ERROR_SUCCESS) {
-      Decided("ListingEmptied", ListingEmptied(listed.status) ? "the first listing found the key empty"
-                                                             : "the first listing failed");
+      Decided("ListingEmptied",
+              ListingEmptied(listed.status) ? "the first listing found the key empty" : "the first listing failed");
       Say(kEnumFailed, "Walker::Subkeys, a first listing that gives no name prints its failure");
       return ListingEmptied(listed.status);
     }
@@ -348,7 +347,7 @@ class Walker {
       listed = Answer(Step::kList, handle, path, listRule);
       if (listed.status != ERROR_SUCCESS) {
         Decided("ListingEmptied", ListingEmptied(listed.status) ? "the listing found the key empty"
-                                                               : "the listing failed: the level stops");
+                                                                : "the listing failed: the level stops");
         return ListingEmptied(listed.status);
       }
       if (ListedAgain(listed.name, previous)) {

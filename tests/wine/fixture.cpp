@@ -38,9 +38,9 @@ std::string Parting(const std::vector<std::string>& run, const std::vector<std::
       const std::string rules = support::LinePartingText(
           run, predicted->lines, *i, *i < predicted->why.size() ? predicted->why[*i] : support::Why());
       const std::string literalPart = support::LinesPartText(run, literal);
-      return rules + (literalPart.empty()                    ? "\n  the case's lines are the run's"
+      return rules + (literalPart.empty()           ? "\n  the case's lines are the run's"
                       : literal == predicted->lines ? "\n  the case's lines are the rules'"
-                                                   : "\n  and " + literalPart);
+                                                    : "\n  and " + literalPart);
     }
   }
   const std::string literalPart = support::LinesPartText(run, literal);
