@@ -187,11 +187,13 @@ TEST(SingleFaultTrees, FaultFreeRunLeavesOnlyTheKeyItWillNotListAndItsAncestors)
   World world;
   ASSERT_TRUE(Build(Nested(), world));
   const std::vector<std::u16string> expected = {Under(u"zeta"), Under(u"zeta\\zz"), Under(u"zeta\\zz\\inner")};
-  const auto predicted = PredictLeft(world, standin::ListTree(HKEY_CURRENT_USER, kTarget));
+  const std::vector<std::u16string> tree = standin::ListTree(HKEY_CURRENT_USER, kTarget);
+  const WalkRun run = support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry());
+  // A run that parts from the rules is told once, by the check.
+  ASSERT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
+  const auto predicted = PredictLeft(world, tree);
   EXPECT_TRUE(predicted.has_value());
   EXPECT_EQ(predicted, expected);
-  const WalkRun run = support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry());
-  ASSERT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   EXPECT_EQ(run.result, FALSE);
   EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, kTarget), expected);
   standin::Reset();

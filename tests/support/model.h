@@ -149,6 +149,9 @@ class ModelSource {
   String path_;
 };
 
+// What a report names where what a run leaves differs from the prediction.
+inline const char* const kPredictedBy = "the walk of tests/support/walker.h on the model of tests/support/model.h";
+
 // What the walk does on a model tree, as PredictWalk predicts it.
 struct ModelRun {
   std::vector<std::string> lines;  // the walk's, without the program's result line

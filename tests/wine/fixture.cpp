@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/console.h"
+#include "tests/support/model.h"
 #include "tests/support/paths.h"
 #include "tests/support/walker.h"
 #include "tests/wine/expected_run.h"
@@ -157,7 +158,7 @@ void RegdelTest::Check(const support::WalkCase& test, const std::wstring& argume
   const std::vector<std::string> none;
   if (expected) {
     EXPECT_EQ(Changes(TreeLines(expected->left, kTarget), TreeLines(after, kTarget)), none)
-        << "what is left of the target";
+        << "what is left of the target, against " << support::kPredictedBy;
   } else if (test.end.left && test.end.left->size() + 1 == TreeLines(before, kTarget).size()) {
     EXPECT_EQ(Changes(TreeLines(before, kTarget), TreeLines(after, kTarget)), none) << "the target, left whole";
   }
