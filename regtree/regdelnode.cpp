@@ -11,15 +11,12 @@
 // behind a link it lists.
 #include "regtree/regdelnode.h"
 #include "regtree/delete_tree.h"
+#include "regtree/walk_facts.h"
 #include "text/string_copy.h"
 
 namespace {
 
-constexpr DWORD kNameCch = MAX_PATH;
 constexpr WCHAR kSeparator = WSTR('\\');
-constexpr const WCHAR* kLinkValueName = WSTR("SymbolicLinkValue");
-// A level's own handle serves its deletes and its listing alike.
-constexpr REGSAM kLevelAccess = DELETE | KEY_READ;
 
 LONG OpenStoredKey(HKEY hKeyRoot, const WCHAR* lpSubKey, REGSAM samDesired, HKEY* phKey) {
   return RegOpenKeyExW(hKeyRoot, lpSubKey, REG_OPTION_OPEN_LINK, samDesired, phKey);
@@ -199,7 +196,7 @@ BOOL DeleteKeyByPath(HKEY hKeyRoot, WCHAR* lpSubKey) {
   ReportFirstRefused(lResult);
 
   HKEY hKey = nullptr;
-  lResult = OpenStoredKey(hKeyRoot, lpSubKey, KEY_READ, &hKey);
+  lResult = OpenStoredKey(hKeyRoot, lpSubKey, kListingAccess, &hKey);
   if (lResult == ERROR_FILE_NOT_FOUND) {
     return ReportNotFound();
   }
@@ -226,7 +223,7 @@ bool NamesKeyBelowRoot(const WCHAR* lpSubKey) {
 // handle, so a link is removed itself and nothing behind it is touched.
 LONG DeleteStoredKey(HKEY hKeyRoot, const WCHAR* lpSubKey) {
   HKEY hKey = nullptr;
-  const LONG lOpen = OpenStoredKey(hKeyRoot, lpSubKey, DELETE, &hKey);
+  const LONG lOpen = OpenStoredKey(hKeyRoot, lpSubKey, kDeleteAccess, &hKey);
   if (lOpen != ERROR_SUCCESS) {
     return lOpen;
   }

@@ -7,6 +7,7 @@
 //                     goes to stderr, the timed lines to stdout (the sink).
 #include "platform/platform.h"
 #include "regtree/delete_tree.h"
+#include "regtree/walk_facts.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -57,7 +58,7 @@ int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
 
   // The level's own handle, as the walk opens it.
   const auto openLevel = [](const wchar_t* path, HKEY* key) {
-    return RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, DELETE | KEY_READ, key);
+    return RegOpenKeyExW(HKEY_CURRENT_USER, path, REG_OPTION_OPEN_LINK, kLevelAccess, key);
   };
   int deleted = 0;
   Time("a leaf: open as link for DELETE and reading, NtDeleteKey, close", n, [&](int i) {
@@ -71,12 +72,12 @@ int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
   });
   Time(
       "a key with subkeys, but for its listing: open as link for DELETE and reading, NtDeleteKey (refused), "
-      "query SymbolicLinkValue, NtDeleteKey, close",
+      "query the link value, NtDeleteKey, close",
       n, [&](int) {
         HKEY key = nullptr;
         if (openLevel(kScratch, &key) == ERROR_SUCCESS) {
           RtlNtStatusToDosError(NtDeleteKey(key));
-          RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, nullptr, nullptr, nullptr);
+          RegQueryValueExW(key, kLinkValueName, nullptr, nullptr, nullptr, nullptr);
           RtlNtStatusToDosError(NtDeleteKey(key));  // refused too: the key keeps its subkey
           RegCloseKey(key);
         }
@@ -86,10 +87,10 @@ int wmain(int argc, WCHAR* argv[], WCHAR* /*envp*/[]) {
       "close",
       n, [](int) { DeleteStoredKey(HKEY_CURRENT_USER, kScratch); });
   HKEY parent = nullptr;
-  RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, REG_OPTION_OPEN_LINK, KEY_READ, &parent);
+  RegOpenKeyExW(HKEY_CURRENT_USER, kScratch, REG_OPTION_OPEN_LINK, kListingAccess, &parent);
   Time("RegEnumKeyExW index 0", n, [parent](int) {
-    wchar_t name[MAX_PATH];
-    DWORD size = MAX_PATH;
+    wchar_t name[kNameCch];
+    DWORD size = kNameCch;
     FILETIME written;
     RegEnumKeyExW(parent, 0, name, &size, nullptr, nullptr, nullptr, &written);
   });

@@ -12,6 +12,7 @@
 #include <cwchar>
 
 #include "bench/win/clock.h"
+#include "regtree/walk_facts.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ double TimeOpen(HKEY root, const wchar_t* name, int n, int* failed) {
   const double start = Now();
   for (int i = 0; i < n; ++i) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, name, REG_OPTION_OPEN_LINK, DELETE | KEY_READ, &key) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(root, name, REG_OPTION_OPEN_LINK, kLevelAccess, &key) == ERROR_SUCCESS) {
       RegCloseKey(key);
     } else {
       ++*failed;

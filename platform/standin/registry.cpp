@@ -31,7 +31,7 @@ constexpr StatusMapping kStatusMap[] = {
 
 bool IsPredefined(HKEY hKey) { return RootNode(hKey) != nullptr; }
 
-Handle* FindHandle(HKEY hKey) {
+HandleEntry* FindHandle(HKEY hKey) {
   const auto value = reinterpret_cast<std::uintptr_t>(hKey);
   if (value < kFirstHandle || (value - kFirstHandle) % kHandleStep != 0) {
     return nullptr;
@@ -44,7 +44,7 @@ Handle* FindHandle(HKEY hKey) {
   return &handles[index];
 }
 
-HKEY NewHandle(Handle handle) {
+HKEY NewHandle(HandleEntry handle) {
   State& s = GetState();
   std::size_t index = 0;
   if (!s.freeHandles.empty()) {
@@ -78,7 +78,7 @@ Target Locate(HKEY hKey, LPCWSTR lpSubKey) {
     t.path = JoinPath(u"", t.sub);
     return t;
   }
-  Handle* h = FindHandle(hKey);
+  HandleEntry* h = FindHandle(hKey);
   if (h == nullptr) {
     t.status = ERROR_INVALID_HANDLE;
     return t;
@@ -95,7 +95,7 @@ Target Locate(HKEY hKey, LPCWSTR lpSubKey) {
 // A call on a handle names the key the handle was opened on.
 void DescribeHandleCall(CallDescription& call, Op op, HKEY hKey) {
   call.op = op;
-  if (Handle* h = FindHandle(hKey)) {
+  if (HandleEntry* h = FindHandle(hKey)) {
     call.root = h->root;
     call.path = h->path;
     call.access = h->access;
@@ -226,7 +226,7 @@ LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesir
     if (Refuses(GetState(), *node, samDesired)) {
       return ERROR_ACCESS_DENIED;
     }
-    Handle handle;
+    HandleEntry handle;
     handle.node = node;
     handle.root = t.root;
     handle.path = t.path;
@@ -243,7 +243,7 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DW
     call.index = dwIndex;
   };
   return ThroughGate(describe, [&](CallDescription& call) -> LONG {
-    Handle* h = FindHandle(hKey);
+    HandleEntry* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
     }
@@ -289,7 +289,7 @@ LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* 
     call.name = lpValueName != nullptr ? lpValueName : u"";
   };
   return ThroughGate(describe, [&](CallDescription&) -> LONG {
-    Handle* h = FindHandle(hKey);
+    HandleEntry* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
     }
@@ -327,12 +327,12 @@ LONG RegCloseKey(HKEY hKey) {
     if (IsPredefined(hKey)) {
       return ERROR_SUCCESS;
     }
-    Handle* h = FindHandle(hKey);
+    HandleEntry* h = FindHandle(hKey);
     if (h == nullptr) {
       return ERROR_INVALID_HANDLE;
     }
     State& s = GetState();
-    *h = Handle();
+    *h = HandleEntry();
     s.freeHandles.push_back(static_cast<std::size_t>(h - s.handles.data()));
     --s.openHandles;
     return ERROR_SUCCESS;
@@ -344,7 +344,7 @@ NTSTATUS NtDeleteKey(HANDLE KeyHandle) {
   const auto describe = [&](CallDescription& call) { DescribeHandleCall(call, Op::DeleteKey, hKey); };
   return ThroughGate(describe, [&](CallDescription&) -> LONG {
     // A predefined root is no handle of an opened key.
-    Handle* h = FindHandle(hKey);
+    HandleEntry* h = FindHandle(hKey);
     if (h == nullptr) {
       return STATUS_INVALID_HANDLE;
     }

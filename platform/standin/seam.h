@@ -11,10 +11,13 @@
 #include <string>
 
 #include "platform/standin/api.h"
+#include "platform/vocabulary.h"
 
 namespace standin {
 
-enum class Op { OpenKey, DeleteKey, EnumKey, QueryValue, CloseKey };
+// The calls the stand-in describes, in the words the suites of both builds
+// share (platform/vocabulary.h).
+using regdel::Op;
 
 // One registry call as the stand-in describes it. `path` is the key it
 // names, relative to `root`: the path passed for an open, the opened key's

@@ -66,7 +66,7 @@ struct Node {
   bool userOwned = false;  // owned by the user, whose implicit rights the owner rule gives
 };
 
-struct Handle {
+struct HandleEntry {
   std::shared_ptr<Node> node;
   HKEY root = nullptr;
   std::u16string path;  // as resolved when opened: the base of relative paths
@@ -76,7 +76,7 @@ struct Handle {
 
 struct State {
   std::shared_ptr<Node> currentUser = std::make_shared<Node>();
-  std::vector<Handle> handles;
+  std::vector<HandleEntry> handles;
   std::vector<std::size_t> freeHandles;
   std::size_t openHandles = 0;
   // Which owner rule Refuses applies: Wine's, or the one Windows documents.

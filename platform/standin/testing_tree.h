@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/standin/api.h"
+#include "platform/vocabulary.h"
 
 namespace standin {
 
@@ -65,9 +66,9 @@ bool CreateBelowLink(HKEY root, const std::u16string& link, const std::u16string
 // create.
 bool CreateCounted(HKEY root, const std::u16string& parent, const std::u16string& name);
 
-// Who owns a key whose security refuses rights: the user, or another user
-// (SYSTEM, say), whose key the user's implicit owner rights never reach.
-enum class Owner { kUser, kOther };
+// Who owns a key whose security refuses rights, in the words the suites
+// of both builds share (platform/vocabulary.h).
+using regdel::Owner;
 // Makes the key stored at `path` (a link itself, not its target), owned by
 // `owner`, refuse everyone the `rights`: every open that asks for any of
 // them, but what the owner rule grants the owner.

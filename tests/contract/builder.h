@@ -1,16 +1,18 @@
 // How the contract builds a state, on the stand-in or on the real registry:
 // one interface, one implementation for each. Paths are relative to the
-// scratch key, HKEY_CURRENT_USER\Software\Contract, which Clear removes
+// scratch key, HKEY_CURRENT_USER\Software\Contract, which End removes
 // with everything below it; a link's target is such a path too.
 #pragma once
 
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/vocabulary.h"
 
 namespace contract {
 
 using Text = std::u16string;
+using regdel::Owner;
 
 // Whether the states are the stand-in's, which also builds what no hive
 // holds.
@@ -37,7 +39,7 @@ bool Link(const Text& path, const Text& target, DWORD type = REG_LINK);
 
 // The link states only a hive file holds.
 enum class HiveState {
-  kNoValue,     // a link key without its SymbolicLinkValue
+  kNoValue,     // a link key without its link value
   kOtherValue,  // a link to `target` that also holds the value "Other"
   kOwnSubkey,   // a link to `target` with a subkey "own" of its own
 };
@@ -49,8 +51,6 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
 std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,
                            const Text& target);
 
-// Who owns a key whose security refuses rights.
-enum class Owner { kUser, kOther };
 // Makes the key at `path` (a link itself) refuse everyone `rights`.
 bool Deny(const Text& path, REGSAM rights, Owner owner);
 // Gives the key at `path` (a link itself) a value of that type.
@@ -70,7 +70,6 @@ bool CreateRaw(const Text& parent, const Text& name);
 }  // namespace build
 
 using build::HiveState;
-using build::Owner;
 
 // The text of every row's hive states for the prefix's user.reg.
 std::string PrefixHives();

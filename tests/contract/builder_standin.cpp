@@ -50,8 +50,7 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
 std::string PrefixHiveText(const std::string&, const Text&, const Text&, HiveState, const Text&) { return {}; }
 
 bool Deny(const Text& path, REGSAM rights, Owner owner) {
-  return standin::DenyAccess(HKEY_CURRENT_USER, Below(path), rights,
-                             owner == Owner::kUser ? standin::Owner::kUser : standin::Owner::kOther);
+  return standin::DenyAccess(HKEY_CURRENT_USER, Below(path), rights, owner);
 }
 
 bool Value(const Text& path, const Text& name, DWORD type) {

@@ -14,7 +14,8 @@
 #include "tests/faults/world.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_tree.h"
 
 namespace faulttest {
 namespace {

@@ -11,7 +11,10 @@
 
 #include "tests/support/model.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
+#include "tests/support/standin_trace.h"
+#include "tests/support/standin_tree.h"
 
 namespace faulttest {
 namespace {

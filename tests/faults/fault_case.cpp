@@ -7,7 +7,8 @@
 #include <string>
 
 #include "tests/support/model.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
 
 namespace faulttest {
 

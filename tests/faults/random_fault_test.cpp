@@ -19,7 +19,8 @@
 #include "tests/faults/report.h"
 #include "tests/support/buffers.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_tree.h"
 
 namespace faulttest {
 namespace {

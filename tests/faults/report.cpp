@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_text.h"
 
 namespace faulttest {
 namespace {

@@ -14,7 +14,8 @@
 #include "tests/faults/fault_case.h"
 #include "tests/faults/report.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_tree.h"
 
 namespace faulttest {
 namespace {

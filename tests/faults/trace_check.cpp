@@ -13,7 +13,9 @@
 #include "tests/faults/checks.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
+#include "tests/support/standin_trace.h"
 #include "tests/support/walker.h"
 
 namespace faulttest {
@@ -21,56 +23,25 @@ namespace {
 
 using standin::Call;
 using support::CallText;
-using support::Handle;
+using support::HandleRole;
 using support::Reply;
-using support::Step;
 using support::Utf8;
-
-// The rights each handle of a level asks for at its open and holds after.
-REGSAM AccessOf(Handle handle) {
-  switch (handle) {
-    case Handle::kLevel:
-      return DELETE | KEY_READ;
-    case Handle::kListing:
-      return KEY_READ;
-    case Handle::kDeleting:
-      return DELETE;
-  }
-  return 0;
-}
-
-// The platform call behind each step.
-Op OpOf(Step step) {
-  switch (step) {
-    case Step::kOpen:
-      return Op::OpenKey;
-    case Step::kDelete:
-      return Op::DeleteKey;
-    case Step::kLinkQuery:
-      return Op::QueryValue;
-    case Step::kList:
-      return Op::EnumKey;
-    case Step::kClose:
-      return Op::CloseKey;
-  }
-  return Op::CloseKey;
-}
 
 // What the step's call must look like beyond its operation and path; empty
 // when it does.
-std::string Mismatch(Step step, Handle handle, const Call& call) {
-  const REGSAM access = AccessOf(handle);
-  if (step == Step::kOpen && call.options != REG_OPTION_OPEN_LINK) {
+std::string Mismatch(Op step, HandleRole handle, const Call& call) {
+  const REGSAM access = support::RightsOf(handle);
+  if (step == Op::OpenKey && call.options != REG_OPTION_OPEN_LINK) {
     return "options " + std::to_string(call.options) + " where the walk opens as a link";
   }
   if (call.access != access) {
-    return std::string(step == Step::kOpen ? "asks for" : "on a handle holding") + " access " +
+    return std::string(step == Op::OpenKey ? "asks for" : "on a handle holding") + " access " +
            std::to_string(call.access) + " where the walk's has " + std::to_string(access);
   }
-  if (step == Step::kLinkQuery && call.name != support::Literal<std::u16string>(support::kLinkValueName)) {
+  if (step == Op::QueryValue && call.name != support::kLinkValue) {
     return "asks for the value " + Utf8(call.name);
   }
-  if (step == Step::kList && call.index != 0) {
+  if (step == Op::EnumKey && call.index != 0) {
     return "enumerates at index " + std::to_string(call.index);
   }
   return {};
@@ -88,10 +59,9 @@ class TraceSource {
   TraceSource(const World& world, const WalkRun& run, std::vector<Problem>& problems)
       : world_(world), run_(run), problems_(problems) {}
 
-  Reply Answer(Step step, Handle handle, const std::u16string& path) {
-    const Op op = OpOf(step);
-    const std::string wanted = std::string("the ") + support::StepName(step) + " of the " +
-                               support::HandleName(handle) + " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
+  Reply Answer(Op op, HandleRole handle, const std::u16string& path) {
+    const std::string wanted = std::string("the ") + support::CallName(op) + " of the " + support::RoleName(handle) +
+                               " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
     if (call_ == run_.trace.size()) {
       throw Diverged{"no more calls", wanted};
     }
@@ -99,7 +69,7 @@ class TraceSource {
     if (call.op != op || call.path != path) {
       throw Diverged{CallText(call), wanted};
     }
-    if (const std::string mismatch = Mismatch(step, handle, call); !mismatch.empty()) {
+    if (const std::string mismatch = Mismatch(op, handle, call); !mismatch.empty()) {
       throw Diverged{CallText(call) + ", which " + mismatch, wanted};
     }
     ++call_;

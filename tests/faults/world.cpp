@@ -51,7 +51,7 @@ std::unordered_map<std::u16string, KeyFacts> World::Facts() const {
   for (const auto& path : plan.linkValued) {
     facts[path].linkValue = true;
   }
-  const std::u16string name = standin::FoldName(support::Literal<std::u16string>(support::kLinkValueName));
+  const std::u16string name = standin::FoldName(support::kLinkValue);
   for (const auto& value : plan.values) {
     if (standin::FoldName(value.name) == name) {
       facts[value.path].linkValue = true;

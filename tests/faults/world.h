@@ -1,7 +1,7 @@
 // What the fault suite's checker knows of a tree beyond what the stand-in
 // shows, and the build of a case's tree plan (tests/support/tree_plan.h)
 // beside the keys around the target. A case runs the walk through the
-// suites' one runner (tests/support/standin_harness.h).
+// suites' one runner (tests/support/standin_run.h).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,8 @@
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_tree.h"
 #include "tests/support/tree_plan.h"
 
 namespace faulttest {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/native/walk_fixture.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_tree.h"
 #include "tests/support/walk_cases.h"
 
 namespace walktest {
@@ -17,7 +17,7 @@ namespace {
 
 using support::StopsAtTarget;
 
-const WalkCase kNamesNoHiveHolds[] = {
+const StandinCase kNamesNoHiveHolds[] = {
     {"EmptyName",
      [] {
        Keys({Under(u"z")});
@@ -33,7 +33,7 @@ const WalkCase kNamesNoHiveHolds[] = {
      StopsAtTarget(1), Stays({Under(u"x\\y"), Under(u"z")})},
 };
 
-INSTANTIATE_TEST_SUITE_P(NamesNoHiveHolds, WalkCaseTest, ::testing::ValuesIn(kNamesNoHiveHolds), WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(NamesNoHiveHolds, WalkCaseTest, ::testing::ValuesIn(kNamesNoHiveHolds), StandinCaseName);
 
 }  // namespace
 }  // namespace walktest

@@ -5,7 +5,8 @@
 #include "tests/native/walk_fixture.h"
 #include "tests/support/buffers.h"
 #include "tests/support/console.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_tree.h"
 
 namespace walktest {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
+#include "regtree/walk_facts.h"
 #include "tests/native/standin_fixture.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST_F(StandinTest, FaultsMatchByOperationPathAccessAndCallNumber) {
     return hKey;
   };
   EXPECT_EQ(RegCloseKey(open(u"f\\a", KEY_READ, ERROR_SUCCESS)), ERROR_SUCCESS);  // calls 1, 2: another access
-  open(u"f\\a", DELETE | KEY_READ, ERROR_ACCESS_DENIED);                          // 3: asks for DELETE too, once
+  open(u"f\\a", kLevelAccess, ERROR_ACCESS_DENIED);                               // 3: asks for DELETE too, once
   HKEY a = open(u"f\\a", DELETE, ERROR_SUCCESS);                                  // 4
   EXPECT_EQ(NtDeleteKey(a), STATUS_SUCCESS);                                      // 5
   EXPECT_EQ(RegCloseKey(a), ERROR_SUCCESS);                                       // 6

@@ -1,6 +1,8 @@
 // The fixture of the walk tests on the stand-in registry.
 #include "tests/native/walk_fixture.h"
 
+#include "tests/support/standin_trace.h"
+
 namespace walktest {
 namespace {
 
@@ -27,8 +29,8 @@ bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16
   return call.op == op && (call.access & access) == access && standin::FoldName(call.path) == standin::FoldName(path);
 }
 
-WalkCase FromShared(const support::WalkCase& shared) {
-  WalkCase row;
+StandinCase FromShared(const support::WalkCase& shared) {
+  StandinCase row;
   row.name = shared.name;
   row.lines = shared.lines;
   row.end = shared.end;
@@ -40,8 +42,8 @@ WalkCase FromShared(const support::WalkCase& shared) {
   return row;
 }
 
-std::vector<WalkCase> FromShared(const std::vector<support::WalkCase>& shared) {
-  std::vector<WalkCase> rows;
+std::vector<StandinCase> FromShared(const std::vector<support::WalkCase>& shared) {
+  std::vector<StandinCase> rows;
   rows.reserve(shared.size());
   for (const auto& row : shared) {
     rows.push_back(FromShared(row));
@@ -49,9 +51,9 @@ std::vector<WalkCase> FromShared(const std::vector<support::WalkCase>& shared) {
   return rows;
 }
 
-void PrintTo(const WalkCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const StandinCase& row, std::ostream* out) { *out << row.name; }
 
-std::string WalkCaseName(const ::testing::TestParamInfo<WalkCase>& row) { return row.param.name; }
+std::string StandinCaseName(const ::testing::TestParamInfo<StandinCase>& row) { return row.param.name; }
 
 void WalkTest::SetUp() { standin::Reset(); }
 

@@ -21,7 +21,9 @@
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
 #include "tests/support/console.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
+#include "tests/support/standin_tree.h"
 #include "tests/support/tree_plan.h"
 #include "tests/support/walk_cases.h"
 
@@ -90,7 +92,7 @@ inline Change AfterCall(std::function<bool(const standin::Call&)> at, std::funct
 
 // A row of the walk's tables: a tree, the exact lines of the walk on it, and
 // how it ends.
-struct WalkCase {
+struct StandinCase {
   const char* name = "";
   // What no plan says, after the plan is built: faults, names no hive holds.
   std::function<void()> build;
@@ -103,24 +105,24 @@ struct WalkCase {
   // gives a path of its own.
   support::Entry entry = support::Entry::Worker;
 
-  WalkCase Changing(Change made) const {
-    WalkCase row = *this;
+  StandinCase Changing(Change made) const {
+    StandinCase row = *this;
     row.change = std::move(made);
     return row;
   }
-  WalkCase StartingAt(std::u16string from) const {
-    WalkCase row = *this;
+  StandinCase StartingAt(std::u16string from) const {
+    StandinCase row = *this;
     row.path = std::move(from);
     return row;
   }
 };
 
 // A shared case as a row of the stand-in's tables.
-WalkCase FromShared(const support::WalkCase& shared);
-std::vector<WalkCase> FromShared(const std::vector<support::WalkCase>& shared);
+StandinCase FromShared(const support::WalkCase& shared);
+std::vector<StandinCase> FromShared(const std::vector<support::WalkCase>& shared);
 
-void PrintTo(const WalkCase& row, std::ostream* out);
-std::string WalkCaseName(const ::testing::TestParamInfo<WalkCase>& row);
+void PrintTo(const StandinCase& row, std::ostream* out);
+std::string StandinCaseName(const ::testing::TestParamInfo<StandinCase>& row);
 
 class WalkTest : public ::testing::Test {
  protected:
@@ -158,6 +160,6 @@ class WalkTest : public ::testing::Test {
   standin::CallHook after_;
 };
 
-class WalkCaseTest : public WalkTest, public ::testing::WithParamInterface<WalkCase> {};
+class WalkCaseTest : public WalkTest, public ::testing::WithParamInterface<StandinCase> {};
 
 }  // namespace walktest

@@ -14,7 +14,9 @@
 #include "tests/support/buffers.h"
 #include "tests/support/console.h"
 #include "tests/support/paths.h"
-#include "tests/support/standin_harness.h"
+#include "tests/support/standin_run.h"
+#include "tests/support/standin_text.h"
+#include "tests/support/standin_tree.h"
 #include "tests/support/walker.h"
 
 namespace walktest {
@@ -40,11 +42,11 @@ Fault ReadFault(Op op, const std::u16string& path, LONG status) {
 // The level's open for both rights refused, as a key refusing one of them
 // refuses it: each step then opens for what it needs alone.
 Fault LevelOpenRefused(const std::u16string& path) {
-  return Fault::On(Op::OpenKey).At(path).WithAccess(DELETE | KEY_READ).Returning(ERROR_ACCESS_DENIED);
+  return Fault::On(Op::OpenKey).At(path).WithAccess(kLevelAccess).Returning(ERROR_ACCESS_DENIED);
 }
 
 // Faults injected into the stand-in's answers.
-const WalkCase kInjectedFaults[] = {
+const StandinCase kInjectedFaults[] = {
     // The delete's own open succeeds; the platform refuses the delete of a
     // key with subkeys, then the open to list them.
     {"TargetThatCannotBeOpenedForListingIsLeftWhole",
@@ -127,12 +129,12 @@ const WalkCase kInjectedFaults[] = {
 // The worker's own buffer, which only the stand-in's runner watches: no
 // separator is added behind a path that ends with one, so none may be taken
 // away.
-const WalkCase kWorkerBuffer[] = {
-    WalkCase{"PathEndingWithASeparatorIsRestoredToItsOwnLength",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+const StandinCase kWorkerBuffer[] = {
+    StandinCase{"PathEndingWithASeparatorIsRestoredToItsOwnLength",
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(), {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}), Gone()}
         .StartingAt(kTarget + u"\\"),
 };
 
@@ -155,35 +157,35 @@ std::function<bool(const standin::Call&)> DeletedBelow(std::u16string key) {
 // The registry changes while the walk runs, as another process or a
 // platform that starts failing changes it, made with hooks on the walk's
 // calls.
-const WalkCase kChanges[] = {
-    WalkCase{"EnumerationFailingMidLoopEndsTheLoop",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"b")})}
+const StandinCase kChanges[] = {
+    StandinCase{"EnumerationFailingMidLoopEndsTheLoop",
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"b")})}
         .Changing(AfterCall(
             [](const standin::Call& call) { return call.op == Op::EnumKey && call.path == kTarget; },
             [] { standin::AddFault(Fault::On(Op::EnumKey).At(kTarget).Once().Returning(ERROR_KEY_DELETED)); })),
-    WalkCase{"SubkeyRemovedByAnotherProcessBeforeItsTurn",
-             [] {
-               Keys({Under(u"a"), Under(u"b\\deep")});
-             },
-             Joined({Entered(),
-                     {kFirstDeleted},                                           // a
-                     {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},  // b, gone meanwhile
-                     {kClosed, kFinalOk}}),
-             Gone()}
+    StandinCase{"SubkeyRemovedByAnotherProcessBeforeItsTurn",
+                [] {
+                  Keys({Under(u"a"), Under(u"b\\deep")});
+                },
+                Joined({Entered(),
+                        {kFirstDeleted},                                           // a
+                        {FirstRefused(ERROR_FILE_NOT_FOUND), kTrying, kNotFound},  // b, gone meanwhile
+                        {kClosed, kFinalOk}}),
+                Gone()}
         .Changing(BeforeCall([](const standin::Call& call) { return call.path == Under(u"b"); },
                              [] { standin::RemoveTree(HKEY_CURRENT_USER, Under(u"b")); })),
-    WalkCase{"SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(),
-                     {kFirstDeleted, kFirstDeleted},  // a, b
-                     Entered(),                       // late
-                     {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk}}),
-             Gone()}
+    StandinCase{"SubkeyAddedByAnotherProcessDuringTheWalkIsDeletedToo",
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(),
+                        {kFirstDeleted, kFirstDeleted},  // a, b
+                        Entered(),                       // late
+                        {kFirstDeleted, kClosed, kFinalOk, kClosed, kFinalOk}}),
+                Gone()}
         .Changing(AfterCall(
             [](const standin::Call& call) {
               return Is(call, Op::DeleteKey, DELETE, Under(u"a")) && call.status == STATUS_SUCCESS;
@@ -191,20 +193,20 @@ const WalkCase kChanges[] = {
             [] { standin::CreateKey(HKEY_CURRENT_USER, Under(u"late\\child")); })),
     // The handle now names a deleted key: it is not listed, and the final
     // delete finds nothing to delete.
-    WalkCase{"TargetRemovedByAnotherProcessBeforeItsListingCountsAsDeleted",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
-             Gone()}
+    StandinCase{"TargetRemovedByAnotherProcessBeforeItsListingCountsAsDeleted",
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
+                Gone()}
         .Changing(AfterCall([](const standin::Call& call) { return Is(call, Op::DeleteKey, DELETE, kTarget); },
                             [] { standin::RemoveTree(HKEY_CURRENT_USER, kTarget); })),
     // Removed between the listing that found nothing left and the final
     // delete through the same handle: a delete through the handle of a
     // deleted key may answer STATUS_KEY_DELETED (Wine answers success), and
     // either counts as deleted.
-    WalkCase{"TargetRemovedBeforeItsFinalDeleteCountsAsDeleted", [] { Keys({Under(u"a")}); },
-             Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+    StandinCase{"TargetRemovedBeforeItsFinalDeleteCountsAsDeleted", [] { Keys({Under(u"a")}); },
+                Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
         .Changing(AfterCall(
             [](const standin::Call& call) {
               return Is(call, Op::EnumKey, KEY_READ, kTarget) && call.status == ERROR_NO_MORE_ITEMS;
@@ -219,31 +221,31 @@ const WalkCase kChanges[] = {
     // and leave the new key: the handle's listing says the key is deleted,
     // so the last delete names the path afresh and the result tells what
     // stands there.
-    WalkCase{"TargetReplacedByAKeyWithASubkeyWhileHeld",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"new")})}
+    StandinCase{"TargetReplacedByAKeyWithASubkeyWhileHeld",
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(), {kFirstDeleted, kClosed, kFinalFailed}}), Stays({Under(u"new")})}
         .Changing(AfterCall(DeletedBelow(kTarget), [] { Replace(kTarget, {Under(u"new")}); })),
-    WalkCase{"TargetReplacedByAKeyWithoutSubkeysWhileHeld",
-             [] {
-               Keys({Under(u"a"), Under(u"b")});
-             },
-             Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
+    StandinCase{"TargetReplacedByAKeyWithoutSubkeysWhileHeld",
+                [] {
+                  Keys({Under(u"a"), Under(u"b")});
+                },
+                Joined({Entered(), {kFirstDeleted, kClosed, kFinalOk}}), Gone()}
         .Changing(AfterCall(DeletedBelow(kTarget), [] { Replace(kTarget, {kTarget}); })),
-    WalkCase{"KeyBelowReplacedByAKeyWithASubkeyWhileHeld",
-             [] {
-               Keys({Under(u"m\\a"), Under(u"m\\b"), Under(u"z")});
-             },
-             Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
-             Stays({Under(u"m"), Under(u"m\\new"), Under(u"z")})}
+    StandinCase{"KeyBelowReplacedByAKeyWithASubkeyWhileHeld",
+                [] {
+                  Keys({Under(u"m\\a"), Under(u"m\\b"), Under(u"z")});
+                },
+                Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
+                Stays({Under(u"m"), Under(u"m\\new"), Under(u"z")})}
         .Changing(AfterCall(DeletedBelow(Under(u"m")), [] { Replace(Under(u"m"), {Under(u"m\\new")}); })),
 };
 
 // The one body of the walk's tables: the shared cases, this file's faults,
 // buffer and changes, and the names of crafted_tree_test.cpp.
 TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
-  const WalkCase& row = GetParam();
+  const StandinCase& row = GetParam();
   ASSERT_TRUE(support::BuildOnStandin(support::AroundTheTarget(row.tree))) << "cannot build the tree";
   if (row.build) {
     ASSERT_NO_FATAL_FAILURE(row.build());
@@ -279,18 +281,18 @@ TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedShapes, WalkCaseTest, ::testing::ValuesIn(FromShared(support::ShapeCases())),
-                         WalkCaseName);
+                         StandinCaseName);
 INSTANTIATE_TEST_SUITE_P(SharedRefusals, WalkCaseTest, ::testing::ValuesIn(FromShared(support::RefusalCases())),
-                         WalkCaseName);
+                         StandinCaseName);
 INSTANTIATE_TEST_SUITE_P(SharedLinks, WalkCaseTest, ::testing::ValuesIn(FromShared(support::LinkCases())),
-                         WalkCaseName);
+                         StandinCaseName);
 INSTANTIATE_TEST_SUITE_P(SharedCrafted, WalkCaseTest, ::testing::ValuesIn(FromShared(support::CraftedCases())),
-                         WalkCaseName);
+                         StandinCaseName);
 INSTANTIATE_TEST_SUITE_P(SharedPaths, WalkCaseTest, ::testing::ValuesIn(FromShared(support::PathCases())),
-                         WalkCaseName);
-INSTANTIATE_TEST_SUITE_P(InjectedFaults, WalkCaseTest, ::testing::ValuesIn(kInjectedFaults), WalkCaseName);
-INSTANTIATE_TEST_SUITE_P(WorkerBuffer, WalkCaseTest, ::testing::ValuesIn(kWorkerBuffer), WalkCaseName);
-INSTANTIATE_TEST_SUITE_P(Changes, WalkCaseTest, ::testing::ValuesIn(kChanges), WalkCaseName);
+                         StandinCaseName);
+INSTANTIATE_TEST_SUITE_P(InjectedFaults, WalkCaseTest, ::testing::ValuesIn(kInjectedFaults), StandinCaseName);
+INSTANTIATE_TEST_SUITE_P(WorkerBuffer, WalkCaseTest, ::testing::ValuesIn(kWorkerBuffer), StandinCaseName);
+INSTANTIATE_TEST_SUITE_P(Changes, WalkCaseTest, ::testing::ValuesIn(kChanges), StandinCaseName);
 
 // The level's close is reported; the close of a handle opened only to delete
 // is not, and neither changes anything else. Each refused close leaves its
@@ -333,10 +335,10 @@ TEST_F(WalkTest, CallsOfEachLevel) {
     Lines out;
     for (const auto& call : standin::Trace()) {
       const std::u16string rest = call.path == kTarget ? u"TestDir" : call.path.substr(prefix.size());
-      const char* rights = call.access == (DELETE | KEY_READ) ? "both"
-                           : call.access == KEY_READ          ? "read"
-                           : call.access == DELETE            ? "delete"
-                                                              : "?";
+      const char* rights = call.access == kLevelAccess ? "both"
+                           : call.access == KEY_READ   ? "read"
+                           : call.access == DELETE     ? "delete"
+                                                       : "?";
       out.push_back(std::string(standin::OpName(call.op)) + " " + Utf8(rest) + " " + rights);
     }
     return out;

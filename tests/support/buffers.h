@@ -7,13 +7,14 @@
 #include <cstddef>
 
 #include "regtree/delete_tree.h"
+#include "regtree/walk_facts.h"
 #include "tests/support/paths.h"
 
 namespace support {
 
 // The walk's path buffer and its name buffer, terminators included.
 constexpr std::size_t kPathCch = static_cast<std::size_t>(kDelKeyCch);
-constexpr std::size_t kNameCch = MAX_PATH;
+constexpr std::size_t kNameCch = ::kNameCch;
 
 // The deepest chain of one-character keys below the fixed target that the
 // walk deletes whole. A level enters such a child only while path,

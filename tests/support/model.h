@@ -32,42 +32,42 @@ class ModelSource {
  public:
   ModelSource(std::optional<ModelKey> target, String path) : target_(std::move(target)), path_(std::move(path)) {}
 
-  Reply Answer(Step step, Handle handle, const String& path) {
+  Reply Answer(Op step, HandleRole handle, const String& path) {
     Reply reply;
     ModelKey* parent = nullptr;
     ModelKey* key = Find(path, parent);
-    if (step == Step::kClose) {
+    if (step == Op::CloseKey) {
       return reply;
     }
     // Only a broken walk makes a call on a handle of a key it did not open.
-    if (key == nullptr && step != Step::kOpen) {
+    if (key == nullptr && step != Op::OpenKey) {
       reply.status = ERROR_INVALID_HANDLE;
       return reply;
     }
     switch (step) {
-      case Step::kOpen:
+      case Op::OpenKey:
         reply.status = key == nullptr          ? ERROR_FILE_NOT_FOUND
                        : Refuses(*key, handle) ? ERROR_ACCESS_DENIED
                                                : ERROR_SUCCESS;
         break;
-      case Step::kDelete:
+      case Op::DeleteKey:
         // The platform refuses the delete of a key with subkeys.
         reply.status = !key->children.empty() ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
         if (key->children.empty()) {
           Remove(parent, key);
         }
         break;
-      case Step::kLinkQuery:
+      case Op::QueryValue:
         reply.status = key->linkValue ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
         break;
-      case Step::kList:
+      case Op::EnumKey:
         if (key->children.empty()) {
           reply.status = ERROR_NO_MORE_ITEMS;
         } else {
           reply.name = key->children.front().name;
         }
         break;
-      case Step::kClose:
+      case Op::CloseKey:
         break;
     }
     return reply;
@@ -80,16 +80,9 @@ class ModelSource {
 
  private:
   // An open is refused where the key's own security refuses a right it asks for.
-  static bool Refuses(const ModelKey& key, Handle handle) {
-    switch (handle) {
-      case Handle::kLevel:
-        return key.refusesReads || key.refusesDelete;
-      case Handle::kListing:
-        return key.refusesReads;
-      case Handle::kDeleting:
-        return key.refusesDelete;
-    }
-    return true;
+  static bool Refuses(const ModelKey& key, HandleRole handle) {
+    const REGSAM refused = (key.refusesReads ? KEY_READ : 0) | (key.refusesDelete ? DELETE : 0);
+    return (RightsOf(handle) & refused) != 0;
   }
 
   // The key at `path`, navigated from the target by the names the walk put

@@ -1,8 +1,8 @@
 // Trees as every suite plans them, in one vocabulary for both registries:
 // the keys below and beside the target, links, values, and keys whose own
 // security refuses the walk. The stand-in's builder is in
-// tests/support/standin_harness.h, the Wine suite's in
-// tests/wine/registry.h. Paths are relative to HKEY_CURRENT_USER, in
+// tests/support/standin_tree.h, the Wine suite's in
+// tests/wine/tree_build.h. Paths are relative to HKEY_CURRENT_USER, in
 // UTF-16 as the platform's wide strings; the Wine suite converts at its
 // boundary.
 #pragma once
@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/vocabulary.h"
 #include "tests/support/paths.h"
 
 namespace support {
 
-// Who owns a key that refuses rights. Wine grants a key's owner DELETE
-// whatever its DACL says, but only to an open that asks for no key right
-// beside it; a key another user owns (SYSTEM, say) refuses as its DACL says.
-enum class Owner { kUser, kOther };
+using regdel::Owner;
 
 // A key whose own security denies everyone `rights`.
 struct Refusal {
@@ -36,7 +34,7 @@ struct LinkPlan {
   std::u16string to;
   DWORD valueType = REG_LINK;
   REGSAM refuses = 0;                        // rights the link's own security refuses, another user owning it
-  bool withoutValue = false;                 // no SymbolicLinkValue: it leads nowhere
+  bool withoutValue = false;                 // no link value: it leads nowhere
   std::vector<std::u16string> ownValues{};   // string values beside the link value
   std::vector<std::u16string> ownSubkeys{};  // names of subkeys of its own, never listed
 

@@ -15,7 +15,6 @@ const std::u16string kNul(1, u'\0');
 const std::u16string kOutsideTreePath = OutsideTree<std::u16string>();
 const std::u16string kOutsideLeafPath = OutsideLeaf<std::u16string>();
 const std::u16string kNowherePath = Nowhere<std::u16string>();
-const std::u16string kLinkValue = Literal<std::u16string>(kLinkValueName);
 
 std::u16string Units(std::size_t count, char16_t unit) { return std::u16string(count, unit); }
 
@@ -348,7 +347,7 @@ std::vector<WalkCase> LinkCases() {
       // The key behind it grants reading, which an open through the link
       // would get.
       {"LinkRefusingDeleteAndReads",
-       KeysUnder({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refusing(DELETE | KEY_READ)}),
+       KeysUnder({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refusing(kLevelAccess)}),
        Joined({Entered(), {kFirstDeleted}, Unopened(), StopsHere()}), Stays(UnderAll({u"m"}))},
       {"TargetLinkThatRefusesDelete", TreePlan().Links({LinkPlan{kTarget, kOutsideTreePath}.Refusing(DELETE)}),
        OpenedAndLeft(), Stays({})},

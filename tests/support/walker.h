@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/vocabulary.h"
 #include "tests/support/buffers.h"
 #include "tests/support/console.h"
+#include "tests/support/walk_facts.h"
 
 namespace support {
 
@@ -25,7 +27,7 @@ namespace support {
 using String = std::u16string;
 
 // The handles a level may open, by what each is for.
-enum class Handle {
+enum class HandleRole {
   kLevel,     // the key stored at the path, for DELETE and reading: both deletes and the listing
   kListing,   // the same key for reading alone, where the level's open was refused
   kDeleting,  // the same key for DELETE alone, to delete it by its path
@@ -33,33 +35,44 @@ enum class Handle {
 
 // The calls the walk makes on a handle: its open, the delete through it, the
 // link value query, the listing at index 0, and its close.
-enum class Step { kOpen, kDelete, kLinkQuery, kList, kClose };
+using regdel::Op;
 
-inline const char* const kLinkValueName = "SymbolicLinkValue";
-
-inline const char* HandleName(Handle handle) {
+// The rights each handle asks for at its open and holds after.
+inline REGSAM RightsOf(HandleRole handle) {
   switch (handle) {
-    case Handle::kLevel:
+    case HandleRole::kLevel:
+      return kLevelAccess;
+    case HandleRole::kListing:
+      return kListingAccess;
+    case HandleRole::kDeleting:
+      return kDeleteAccess;
+  }
+  return 0;
+}
+
+inline const char* RoleName(HandleRole handle) {
+  switch (handle) {
+    case HandleRole::kLevel:
       return "level's handle";
-    case Handle::kListing:
+    case HandleRole::kListing:
       return "listing handle";
-    case Handle::kDeleting:
+    case HandleRole::kDeleting:
       return "deleting handle";
   }
   return "?";
 }
 
-inline const char* StepName(Step step) {
+inline const char* CallName(Op step) {
   switch (step) {
-    case Step::kOpen:
+    case Op::OpenKey:
       return "open";
-    case Step::kDelete:
+    case Op::DeleteKey:
       return "delete";
-    case Step::kLinkQuery:
+    case Op::QueryValue:
       return "link value query";
-    case Step::kList:
+    case Op::EnumKey:
       return "enumeration";
-    case Step::kClose:
+    case Op::CloseKey:
       return "close";
   }
   return "?";
@@ -175,7 +188,7 @@ struct LevelEnd {
 };
 
 // The walk, made on a source. `Source` provides
-//   Reply Answer(Step step, Handle handle, const String& path);
+//   Reply Answer(Op step, HandleRole handle, const String& path);
 //   void Ended(const String& path, const LevelEnd& end);  // may do nothing
 // A source that cannot answer (a trace that does not go on as the walk
 // does) throws, and the lines so far stay readable. Each call and each line
@@ -208,11 +221,11 @@ class Walker {
   }
 
  private:
-  Reply Answer(Step step, Handle handle, const String& path, const char* rule) {
+  Reply Answer(Op step, HandleRole handle, const String& path, const char* rule) {
     call_.rule = rule;
     return source_.Answer(step, handle, path);
   }
-  long Ask(Step step, Handle handle, const String& path, const char* rule) {
+  long Ask(Op step, HandleRole handle, const String& path, const char* rule) {
     return Answer(step, handle, path, rule).status;
   }
   void Say(const std::string& line, const char* rule) {
@@ -229,17 +242,18 @@ class Walker {
   // The delete of the key stored at the path through a handle of its own:
   // the open's status where it fails, the delete's otherwise.
   long DeleteByPath(const String& path, const char* rule) {
-    const long open = Ask(Step::kOpen, Handle::kDeleting, path, rule);
+    const long open = Ask(Op::OpenKey, HandleRole::kDeleting, path, rule);
     if (open != ERROR_SUCCESS) {
       return open;
     }
-    const long deleted = Ask(Step::kDelete, Handle::kDeleting, path, rule);
-    Ask(Step::kClose, Handle::kDeleting, path, rule);
+    const long deleted = Ask(Op::DeleteKey, HandleRole::kDeleting, path, rule);
+    Ask(Op::CloseKey, HandleRole::kDeleting, path, rule);
     return deleted;
   }
 
   bool Level(const String& path) {
-    const long open = Ask(Step::kOpen, Handle::kLevel, path, "Walker::Level, a level opens its key for both rights");
+    const long open =
+        Ask(Op::OpenKey, HandleRole::kLevel, path, "Walker::Level, a level opens its key for both rights");
     if (open == ERROR_SUCCESS) {
       return HeldLevel(path);
     }
@@ -253,16 +267,16 @@ class Walker {
   }
 
   bool HeldLevel(const String& path) {
-    const long first =
-        Ask(Step::kDelete, Handle::kLevel, path, "Walker::HeldLevel, the first delete goes through the level's handle");
+    const long first = Ask(Op::DeleteKey, HandleRole::kLevel, path,
+                           "Walker::HeldLevel, the first delete goes through the level's handle");
     if (first == ERROR_SUCCESS) {
       const char* rule = "Walker::HeldLevel, a key deleted at the first attempt closes its handle unreported";
-      Ask(Step::kClose, Handle::kLevel, path, rule);
+      Ask(Op::CloseKey, HandleRole::kLevel, path, rule);
       Say(kFirstDeleted, rule);
       return true;
     }
     Refused(first, "Walker::HeldLevel, a refused first delete prints its status");
-    return SubkeysThenKey(path, Handle::kLevel);
+    return SubkeysThenKey(path, HandleRole::kLevel);
   }
 
   bool LevelByPath(const String& path) {
@@ -273,7 +287,7 @@ class Walker {
       return true;
     }
     Refused(first, "Walker::LevelByPath, a refused first delete prints its status");
-    const long open = Ask(Step::kOpen, Handle::kListing, path,
+    const long open = Ask(Op::OpenKey, HandleRole::kListing, path,
                           "Walker::LevelByPath, then it opens the key for reading alone, to list it");
     if (open == ERROR_FILE_NOT_FOUND) {
       Say(kNotFound, "Walker::LevelByPath, a key absent at the listing's open counts as deleted");
@@ -283,7 +297,7 @@ class Walker {
       Say(OpenError(open), "Walker::LevelByPath, a listing's open refused otherwise leaves the key");
       return false;
     }
-    return SubkeysThenKey(path, Handle::kListing);
+    return SubkeysThenKey(path, HandleRole::kListing);
   }
 
   void Refused(long status, const char* rule) {
@@ -291,15 +305,15 @@ class Walker {
     Say(kTrying, rule);
   }
 
-  bool SubkeysThenKey(const String& path, Handle handle) {
+  bool SubkeysThenKey(const String& path, HandleRole handle) {
     Say(kOpened, "Walker::SubkeysThenKey, an open level says so before its listing");
     LevelEnd end;
-    const bool through = Subkeys(path, handle, end) && handle == Handle::kLevel;
-    long last = through ? Ask(Step::kDelete, handle, path,
+    const bool through = Subkeys(path, handle, end) && handle == HandleRole::kLevel;
+    long last = through ? Ask(Op::DeleteKey, handle, path,
                               "Walker::SubkeysThenKey, the last delete through the level's handle (ListingEmptied)")
                         : ERROR_SUCCESS;
     const char* closeRule = "Walker::SubkeysThenKey, the level closes its handle and prints how that went";
-    Say(Ask(Step::kClose, handle, path, closeRule) == ERROR_SUCCESS ? kClosed : kCloseFailed, closeRule);
+    Say(Ask(Op::CloseKey, handle, path, closeRule) == ERROR_SUCCESS ? kClosed : kCloseFailed, closeRule);
     if (!through) {
       last = DeleteByPath(path, "Walker::SubkeysThenKey, the last delete names the path afresh (ListingEmptied)");
     }
@@ -313,16 +327,16 @@ class Walker {
 
   // The subkeys of the open level, listed at index 0 one at a time until one
   // stays: whether the last listing emptied the key.
-  bool Subkeys(const String& path, Handle handle, LevelEnd& end) {
+  bool Subkeys(const String& path, HandleRole handle, LevelEnd& end) {
     const long query =
-        Ask(Step::kLinkQuery, handle, path, "Walker::Subkeys, the level asks for the link value before listing");
+        Ask(Op::QueryValue, handle, path, "Walker::Subkeys, the level asks for the link value before listing");
     if (MayBeLink(query)) {
       Decided("MayBeLink", "the key may be a link and is not listed");
       Say(kEnumFailed, "Walker::Subkeys, a key that may be a link is not listed (MayBeLink)");
       return false;
     }
     const char* listRule = "Walker::Subkeys, the level lists at index 0 until a subkey stays";
-    Reply listed = Answer(Step::kList, handle, path, listRule);
+    Reply listed = Answer(Op::EnumKey, handle, path, listRule);
     if (listed.status != ERROR_SUCCESS) {
       Decided("ListingEmptied",
               ListingEmptied(listed.status) ? "the first listing found the key empty" : "the first listing failed");
@@ -344,7 +358,7 @@ class Walker {
         return false;
       }
       String previous = std::move(listed.name);
-      listed = Answer(Step::kList, handle, path, listRule);
+      listed = Answer(Op::EnumKey, handle, path, listRule);
       if (listed.status != ERROR_SUCCESS) {
         Decided("ListingEmptied", ListingEmptied(listed.status) ? "the listing found the key empty"
                                                                 : "the listing failed: the level stops");

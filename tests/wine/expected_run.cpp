@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "regtree/walk_facts.h"
 #include "tests/support/console.h"
 #include "tests/support/model.h"
 #include "tests/support/paths.h"
@@ -40,7 +41,7 @@ bool Refuses(const std::vector<support::Refusal>& refusals, const std::wstring& 
 // walk asks for the value on the key's own handle, and either answers.
 bool HasLinkValue(const Key& key) {
   for (const Value& value : key.values) {
-    if (SameName(value.name, L"SymbolicLinkValue")) {
+    if (SameName(value.name, kLinkValueName)) {
       return true;
     }
   }

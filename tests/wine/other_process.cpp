@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "tests/wine/key_handle.h"
+#include "regtree/walk_facts.h"
+#include "tests/real_registry/scoped_key.h"
 #include "tests/wine/registry.h"
 
 // ntdll's holds on a process: every thread of it, and their release.
@@ -23,7 +24,7 @@ HelperReport ToggleLinkValue(const std::wstring& path, const std::wstring& targe
   constexpr ULONGLONG kMaxMillis = 60000;
   const ULONGLONG start = GetTickCount64();
   HelperReport toggled;
-  KeyHandle link;
+  ScopedKey link;
   LONG status = OpenNoFollow(path, KEY_SET_VALUE | KEY_CREATE_LINK, link);
   if (status != ERROR_SUCCESS) {
     toggled.report = "cannot open the link " + Printable(path) + ": " + std::to_string(status);
@@ -36,12 +37,12 @@ HelperReport ToggleLinkValue(const std::wstring& path, const std::wstring& targe
   const char* failed = nullptr;
   while (rounds < kMaxRounds && GetTickCount64() - start < kMaxMillis &&
          (rounds == 0 || WaitForSingleObject(stop, 0) == WAIT_TIMEOUT)) {
-    status = RegDeleteValueW(link.get(), kLinkValue);
+    status = RegDeleteValueW(link.get(), kLinkValueName);
     if (status != ERROR_SUCCESS) {
       failed = "delete";
       break;
     }
-    status = RegSetValueExW(link.get(), kLinkValue, 0, REG_LINK, data, size);
+    status = RegSetValueExW(link.get(), kLinkValueName, 0, REG_LINK, data, size);
     if (status != ERROR_SUCCESS) {
       failed = "set";
       break;
@@ -136,21 +137,21 @@ bool ReplaceWhileHeld(const std::wstring& path, HANDLE walk, HKEY key, DWORD bef
     report += "; " + failed;
     return false;
   }
-  KeyHandle gone;
+  ScopedKey gone;
   status = OpenNoFollow(path, KEY_READ, gone);
   if (status != ERROR_FILE_NOT_FOUND) {
     report += "; the tree is still there after its removal: " + std::to_string(status);
     return false;
   }
-  KeyHandle created;
+  ScopedKey created;
   status = RegCreateKeyExW(HKEY_CURRENT_USER, (path + L"\\new").c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                            nullptr, created.out(), nullptr);
   if (status != ERROR_SUCCESS) {
     report += "; cannot create the key again: " + std::to_string(status);
     return false;
   }
-  wchar_t name[kNameCch];
-  DWORD size = kNameCch;
+  wchar_t name[realreg::kLongestNameCch];
+  DWORD size = realreg::kLongestNameCch;
   status = RegEnumKeyExW(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr);
   report += "; the tree deleted, the key created again with one subkey; a handle held over it then listed " +
             std::to_string(status);
@@ -164,7 +165,7 @@ HelperReport ReplaceKeyInsideWalk(const std::wstring& path, DWORD walk, HANDLE r
   constexpr ULONGLONG kMaxMillis = 60000;
   HelperReport replaced;
   const HANDLE process = OpenProcess(PROCESS_SUSPEND_RESUME | SYNCHRONIZE, FALSE, walk);
-  KeyHandle key;
+  ScopedKey key;
   DWORD before = 0;
   LONG status = OpenNoFollow(path, KEY_READ, key);
   if (status == ERROR_SUCCESS) {

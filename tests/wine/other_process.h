@@ -17,7 +17,7 @@ struct HelperReport {
   std::string report;
 };
 
-// Sets and deletes, in turn, the SymbolicLinkValue of the link at `path`,
+// Sets and deletes, in turn, the link value of the link at `path`,
 // pointing it at `target` (a native path), for another process to run
 // against. Signals `ready` after the first round; ends when `stop` is
 // signalled or after a bounded number of rounds and time, leaving the value

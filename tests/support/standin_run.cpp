@@ -1,19 +1,16 @@
-// What the stand-in suites share: the builder of tree plans, lines, the one
-// runner, the call budget, unlisted calls and text.
-#include "tests/support/standin_harness.h"
+// The one runner of the walk on the stand-in, and its call budget.
+#include "tests/support/standin_run.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
-#include <unordered_set>
-#include <utility>
 
 #include "app/job.h"
-#include "platform/standin/utf.h"
 #include "regtree/delete_tree.h"
 #include "regtree/regdelnode.h"
 #include "tests/support/console.h"
-#include "tests/support/walker.h"
+#include "tests/support/standin_text.h"
+#include "tests/support/standin_tree.h"
 
 namespace support {
 namespace {
@@ -73,66 +70,6 @@ void RunEntry(WalkRun& run, const Walk& walk) {
 }
 
 }  // namespace
-
-bool BuildOnStandin(const TreePlan& plan) {
-  for (const auto& path : plan.keys) {
-    if (!standin::CreateKey(HKEY_CURRENT_USER, path)) {
-      return false;
-    }
-  }
-  for (const auto& link : plan.links) {
-    if (!(link.withoutValue
-              ? standin::CreateLinkWithoutValue(HKEY_CURRENT_USER, link.path)
-              : standin::CreateLink(HKEY_CURRENT_USER, link.path, HKEY_CURRENT_USER, link.to, link.valueType))) {
-      return false;
-    }
-    for (const auto& name : link.ownValues) {
-      if (!standin::SetLinkOwnValue(HKEY_CURRENT_USER, link.path, name, REG_SZ)) {
-        return false;
-      }
-    }
-    for (const auto& name : link.ownSubkeys) {
-      if (!standin::CreateLinkOwnSubkey(HKEY_CURRENT_USER, link.path, name)) {
-        return false;
-      }
-    }
-  }
-  for (const auto& value : plan.values) {
-    if (!standin::CreateKey(HKEY_CURRENT_USER, value.path) ||
-        !standin::SetValue(HKEY_CURRENT_USER, value.path, value.name, value.type)) {
-      return false;
-    }
-  }
-  for (const auto& path : plan.linkValued) {
-    if (!standin::SetValue(HKEY_CURRENT_USER, path, Literal<std::u16string>(kLinkValueName), REG_SZ)) {
-      return false;
-    }
-  }
-  for (const auto& refusal : plan.Refusals()) {
-    const standin::Owner owner = refusal.owner == Owner::kUser ? standin::Owner::kUser : standin::Owner::kOther;
-    if (!standin::DenyAccess(HKEY_CURRENT_USER, refusal.path, refusal.rights, owner)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Utf8(const std::u16string& text) { return standin::detail::ToUtf8(text); }
-
-std::vector<std::string> SplitLines(const std::u16string& text) {
-  std::vector<std::string> lines;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find(u'\n', begin);
-    if (end == std::u16string::npos) {
-      lines.push_back(Utf8(text.substr(begin)) + "<no newline>");
-      break;
-    }
-    lines.push_back(Utf8(text.substr(begin, end - begin)));
-    begin = end + 1;
-  }
-  return lines;
-}
 
 const char* EntryName(Entry entry) {
   switch (entry) {
@@ -210,47 +147,6 @@ std::string StoppedText(const WalkRun& run) {
     text += "  " + run.lines[i] + "\n";
   }
   return text;
-}
-
-std::string CallText(const standin::Call& call) {
-  std::string text = "call " + std::to_string(call.number) + " " + standin::OpName(call.op) + "(" + Utf8(call.path);
-  if (call.op == standin::Op::OpenKey) {
-    text += ", options " + std::to_string(call.options);
-  }
-  text += ", access " + std::to_string(call.access);
-  text += ") = " + std::to_string(call.status);
-  if (call.injected) {
-    text += " (injected)";
-  }
-  return text;
-}
-
-std::vector<standin::Call> CallsOnUnlistedKeys(const std::u16string& target, const std::vector<standin::Call>& trace) {
-  std::vector<standin::Call> unlisted;
-  std::unordered_set<std::u16string> listed = {target};
-  for (const auto& call : trace) {
-    if (listed.count(call.path) == 0) {
-      unlisted.push_back(call);
-    }
-    if (call.op == standin::Op::EnumKey && call.status == ERROR_SUCCESS && UsableName(call.name)) {
-      listed.insert(Join(call.path, call.name));
-    }
-  }
-  return unlisted;
-}
-
-long StatusAsRead(const standin::Call& call) {
-  return call.op == standin::Op::DeleteKey ? static_cast<long>(RtlNtStatusToDosError(call.status)) : call.status;
-}
-
-std::vector<std::u16string> KeysOutside(const std::u16string& target) {
-  std::vector<std::u16string> keys;
-  for (auto& path : standin::ListTree(HKEY_CURRENT_USER, u"")) {
-    if (!AtOrBelow(path, target)) {
-      keys.push_back(std::move(path));
-    }
-  }
-  return keys;
 }
 
 }  // namespace support
