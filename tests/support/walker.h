@@ -5,8 +5,10 @@
 // handle, what a final delete that finds nothing means, and when a name
 // listed again stops a level. The walker asks a source what each call
 // returned: a recorded trace when a run is checked, a model tree
-// (tests/support/model.h) when a run is predicted. On UTF-16 strings; the
-// Wine suite converts its wide strings, also UTF-16, at its boundary.
+// (tests/support/model.h) when a run is predicted. Each call and line is
+// made under a named rule, so that a run that parts from the walker is told
+// once, with the rule that predicted otherwise. On UTF-16 strings; the Wine
+// suite converts its wide strings, also UTF-16, at its boundary.
 #pragma once
 
 #include <cstddef>
