@@ -65,11 +65,7 @@ const Mutation kMutations[] = {
     {"a line after the result line", Rule::Lines, [](WalkRun& run, World&) { run.lines.push_back("Trying again.."); }},
     {"a result line that disagrees with the last step", Rule::Lines,
      [](WalkRun& run, World&) { run.lines.back() = "RegDelnode() returns 1"; }},
-    {"a result that disagrees with the last step", Rule::Result,
-     [](WalkRun& run, World&) {
-       run.lines.back() = "RegDelnode() returns 1";
-       run.result = TRUE;
-     }},
+    {"a result that disagrees with the last step", Rule::Result, [](WalkRun& run, World&) { run.result = TRUE; }},
     {"the climb skipped: a parent deleted after its child was refused", Rule::PostOrder,
      [](WalkRun& run, World&) {
        // "b" is the second level to make its final delete.
@@ -80,7 +76,8 @@ const Mutation kMutations[] = {
      }},
     {"a line with a status its call did not return", Rule::Lines,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::DeleteKey, kTarget)].status = ERROR_FILE_NOT_FOUND; }},
-    {"a key listed although it may be a link", Rule::Calls,
+    // The line that says it was listed is the first difference.
+    {"a key listed although it may be a link", Rule::Lines,
      [](WalkRun& run, World&) { run.trace[FindCall(run, Op::QueryValue, kTarget)].status = ERROR_SUCCESS; }},
     {"a call below a link", Rule::Outside,
      [](WalkRun&, World& world) {

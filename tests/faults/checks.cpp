@@ -206,6 +206,10 @@ std::vector<Problem> CheckState(const World& world, const WalkRun& run) {
   return problems;
 }
 
+bool Parts(const Problem& problem) {
+  return problem.rule == Rule::Calls || problem.rule == Rule::Lines || problem.rule == Rule::Result;
+}
+
 std::vector<Problem> Check(const World& world, const WalkRun& run) {
   if (!run.finished) {
     return {{Rule::Terminates, support::StoppedText(run)}};

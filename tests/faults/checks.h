@@ -35,6 +35,11 @@ struct Problem {
   std::string what;
 };
 
+// Whether the problem is where the run parts from the walker's rules (its
+// calls, lines or result): every other problem of the run then follows from
+// that one.
+bool Parts(const Problem& problem);
+
 // The run read by the walker: the trace as the walk's levels, each call the
 // one the walk makes there (Calls), each line the one its call's outcome
 // prints with the status that call returned, the result line last (Lines),

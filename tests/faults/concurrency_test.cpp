@@ -208,6 +208,9 @@ class OtherProcess : public ::testing::TestWithParam<std::tuple<Actor, Answers>>
 TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
   const auto& [actor, answers] = GetParam();
   const std::uint64_t calls = CleanCalls(answers);
+  if (HasFailure()) {
+    return;  // the clean run told what broke; each case would tell it again
+  }
   ASSERT_GT(calls, 0U);
   FailureLog log;
   std::size_t acted = 0;
@@ -219,9 +222,11 @@ TEST_P(OtherProcess, AtEachCallTheWalkEndsAndTellsWhatIsLeft) {
       }
       ActorRun out = RunWithActor(actor, answers, k, entry);
       acted += out.acted ? 1U : 0U;
-      log.Add(std::string(actor.name) + " at call " + std::to_string(k) + " under " + AnswersName(answers) + ", " +
-                  EntryName(entry),
-              out.problems);
+      if (!log.Add(std::string(actor.name) + " at call " + std::to_string(k) + " under " + AnswersName(answers) + ", " +
+                       EntryName(entry),
+                   out.problems)) {
+        return;
+      }
     }
   }
   // At most once per call, with both entries under Wine's answers and with
@@ -250,7 +255,7 @@ TEST(OtherProcessKeepsAdding, EachAddedKeyIsDeletedInTurn) {
       ++added;
     }
   });
-  EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
+  ASSERT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   EXPECT_EQ(added, kAdded);
   EXPECT_EQ(run.result, TRUE);
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, kTarget));
@@ -274,7 +279,7 @@ TEST(OtherProcessMakesALinkOnThePath, CallsBelowItReachWhatItPointsAt) {
       });
   ASSERT_EQ(world.madeLinks.size(), 1U);
   EXPECT_FALSE(standin::KeyExists(HKEY_CURRENT_USER, mirrored)) << "the walk did not reach behind the new link";
-  EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
+  ASSERT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   world.madeLinks.clear();
   const auto problems = Check(world, run);
   EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.rule == Rule::Outside; }))

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/model.h"
 #include "tests/support/standin_run.h"
 #include "tests/support/standin_text.h"
 
@@ -27,7 +28,7 @@ std::vector<Problem> CheckSecondRun(const World& world, Entry entry) {
   const auto unreachable = expected.value_or(std::vector<std::u16string>{});
   if (left != unreachable) {
     std::string what = "a fault-free run left " + std::to_string(left.size()) + " keys where " +
-                       std::to_string(unreachable.size()) + " cannot be reached:";
+                       std::to_string(unreachable.size()) + " cannot be reached (" + support::kPredictedBy + "):";
     for (std::size_t i = 0; i < left.size() && i < 4; ++i) {
       what += " " + support::Utf8(left[i]);
     }

@@ -266,10 +266,13 @@ TEST_P(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
     const GeneratedCase c = Generate(seed);
     const Entry entry = seed % 2 == 0 ? Entry::Program : Entry::Worker;
     const CaseResult result = RunCase(c.plan, c.faults, entry, answers);
-    log.Add(CaseText(seed, c) + ", " + EntryName(entry) + ", under " + AnswersName(answers) +
-                "; replay with REGDEL_FAULT_SEED=" + std::to_string(seed) +
-                " REGDEL_FAULT_CASES=1 ctest --preset native -R '" + test + "'",
-            result.problems);
+    if (!log.Add(CaseText(seed, c) + ", " + EntryName(entry) + ", under " + AnswersName(answers) +
+                     "; replay with REGDEL_FAULT_SEED=" + std::to_string(seed) +
+                     " REGDEL_FAULT_CASES=1 ctest --preset native -R '" + test + "'",
+                 result.problems)) {
+      standin::Reset();
+      return;
+    }
     pastBuffer += c.longestPath >= support::kPathCch ? 1U : 0U;
     withLinks += c.plan.links.empty() ? 0U : 1U;
     fullNames += c.longestName == kMaxName ? 1U : 0U;

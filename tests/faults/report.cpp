@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "tests/support/standin_text.h"
@@ -49,6 +50,10 @@ const char* RuleName(Rule rule) {
 
 std::string ProblemsText(const std::vector<Problem>& problems) {
   std::string text;
+  const auto parting = std::find_if(problems.begin(), problems.end(), Parts);
+  if (parting != problems.end()) {
+    return std::string("[") + RuleName(parting->rule) + "] " + parting->what + "\n";
+  }
   for (const auto& problem : problems) {
     text += std::string("[") + RuleName(problem.rule) + "] " + problem.what + "\n";
   }
@@ -80,19 +85,29 @@ std::string TestName(const char* description) {
   return name;
 }
 
-void FailureLog::Add(const std::string& what, const std::vector<Problem>& problems) {
+bool FailureLog::Add(const std::string& what, const std::vector<Problem>& problems) {
   if (problems.empty()) {
-    return;
+    return true;
+  }
+  if (std::any_of(problems.begin(), problems.end(), Parts)) {
+    shown_ = what + "\n" + ProblemsText(problems);
+    failures_ = 1;
+    return false;
   }
   if (++failures_ <= kShown) {
-    ADD_FAILURE() << what << "\n" << ProblemsText(problems);
+    shown_ += what + "\n" + ProblemsText(problems);
   }
+  return true;
 }
 
 FailureLog::~FailureLog() {
-  if (failures_ > kShown) {
-    ADD_FAILURE() << failures_ - kShown << " more failing cases not shown";
+  if (failures_ == 0) {
+    return;
   }
+  if (failures_ > kShown) {
+    shown_ += std::to_string(failures_ - kShown) + " more failing cases not shown";
+  }
+  ADD_FAILURE() << shown_;
 }
 
 }  // namespace faulttest

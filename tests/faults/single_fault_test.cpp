@@ -138,7 +138,7 @@ TEST_P(SingleFaults, CleanRunKeepsTheRules) {
   for (const Entry entry : {Entry::Program, Entry::Worker}) {
     SCOPED_TRACE(EntryName(entry));
     const CaseResult clean = RunCase(GetParam().tree.plan, {}, entry, GetParam().answers);
-    EXPECT_TRUE(clean.problems.empty()) << ProblemsText(clean.problems);
+    ASSERT_TRUE(clean.problems.empty()) << ProblemsText(clean.problems);
   }
 }
 
@@ -167,9 +167,11 @@ TEST_P(SingleFaults, EachCallFailingOnceOrFromThenOnKeepsTheRules) {
         if (trace.size() < k || trace[k - 1].op != op || !trace[k - 1].injected) {
           result.problems.push_back({Rule::Setup, "the fault did not land on call " + std::to_string(k)});
         }
-        log.Add(std::string(GetParam().tree.name) + " under " + AnswersName(answers) + ", " + EntryName(entry) + ": " +
-                    FaultText(fault),
-                result.problems);
+        if (!log.Add(std::string(GetParam().tree.name) + " under " + AnswersName(answers) + ", " + EntryName(entry) +
+                         ": " + FaultText(fault),
+                     result.problems)) {
+          return;
+        }
       }
     }
   }
@@ -186,11 +188,13 @@ TEST(SingleFaultTrees, FaultFreeRunLeavesOnlyTheKeyItWillNotListAndItsAncestors)
   World world;
   ASSERT_TRUE(Build(Nested(), world));
   const std::vector<std::u16string> expected = {Under(u"zeta"), Under(u"zeta\\zz"), Under(u"zeta\\zz\\inner")};
-  const auto predicted = PredictLeft(world, standin::ListTree(HKEY_CURRENT_USER, kTarget));
+  const std::vector<std::u16string> tree = standin::ListTree(HKEY_CURRENT_USER, kTarget);
+  const WalkRun run = support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry());
+  // A run that parts from the rules is told once, by the check.
+  ASSERT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
+  const auto predicted = PredictLeft(world, tree);
   EXPECT_TRUE(predicted.has_value());
   EXPECT_EQ(predicted, expected);
-  const WalkRun run = support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry());
-  EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
   EXPECT_EQ(run.result, FALSE);
   EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, kTarget), expected);
   standin::Reset();
@@ -230,7 +234,7 @@ TEST(SingleFaultTrees, FaultFreeRunOfOwnedKeysLeavesWhatTheOrderAndTheOwnerRuleG
     ASSERT_TRUE(Build(OwnedKeys(), world, answers));
     const auto predicted = PredictLeft(world, standin::ListTree(HKEY_CURRENT_USER, kTarget));
     const WalkRun run = support::RunWalk(Entry::Program, world.target.c_str(), support::BudgetForRegistry());
-    EXPECT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
+    ASSERT_TRUE(Check(world, run).empty()) << ProblemsText(Check(world, run));
     EXPECT_EQ(run.result, row.left.empty() ? TRUE : FALSE);
     EXPECT_EQ(standin::KeyExists(HKEY_CURRENT_USER, kTarget), !row.left.empty());
     EXPECT_EQ(standin::ListTree(HKEY_CURRENT_USER, kTarget), row.left);

@@ -2,9 +2,11 @@
 // must be the next recorded call, made as that step makes it, and its
 // recorded status is the answer (Calls). The lines the walker then prints
 // must be the run's (Lines), and the result its last step gives must be the
-// run's (Result).
+// run's (Result). Where run and walker part, the first difference is the one
+// problem, told with what came just before and the walker's rule.
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,9 +47,11 @@ std::string Mismatch(Op step, HandleRole handle, const Call& call) {
   return {};
 }
 
-// Thrown where the trace does not go on as the walk does.
+// Thrown where the trace does not go on as the walk does: the recorded call
+// there (or none), and the call the walker asked for.
 struct Diverged {
-  std::string what;
+  std::string run;
+  std::string rules;
 };
 
 class TraceSource {
@@ -59,15 +63,16 @@ class TraceSource {
     const std::string wanted = std::string("the ") + support::CallName(op) + " of the " + support::RoleName(handle) +
                                " (" + standin::OpName(op) + " on " + Utf8(path) + ")";
     if (call_ == run_.trace.size()) {
-      throw Diverged{"no call where the walk must make " + wanted};
+      throw Diverged{"no more calls", wanted};
     }
-    const Call& call = run_.trace[call_++];
+    const Call& call = run_.trace[call_];
     if (call.op != op || call.path != path) {
-      throw Diverged{"expected " + wanted + ", got " + CallText(call)};
+      throw Diverged{CallText(call), wanted};
     }
     if (const std::string mismatch = Mismatch(op, handle, call); !mismatch.empty()) {
-      throw Diverged{wanted + " " + mismatch + ": " + CallText(call)};
+      throw Diverged{CallText(call) + ", which " + mismatch, wanted};
     }
+    ++call_;
     Reply reply;
     reply.status = support::StatusAsRead(call);
     reply.name = call.name;
@@ -82,7 +87,12 @@ class TraceSource {
     }
   }
 
+  // The calls read so far.
   std::size_t Consumed() const { return call_; }
+
+  // The recorded call before call `index` (from 0), as text; empty for the
+  // first.
+  std::string Before(std::size_t index) const { return index == 0 ? std::string() : CallText(run_.trace[index - 1]); }
 
   void Fail(Rule rule, std::string what) { problems_.push_back(Problem{rule, std::move(what)}); }
 
@@ -93,20 +103,11 @@ class TraceSource {
   std::size_t call_ = 0;
 };
 
-// The first line where the run and the rules part, if any.
-std::string FirstDifference(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
-  for (std::size_t i = 0; i < lines.size() || i < expected.size(); ++i) {
-    if (i == lines.size()) {
-      return "missing line " + std::to_string(i + 1) + ": the rules give \"" + expected[i] + "\"";
-    }
-    if (i == expected.size()) {
-      return "line " + std::to_string(i + 1) + " after the last the rules give: \"" + lines[i] + "\"";
-    }
-    if (lines[i] != expected[i]) {
-      return "line " + std::to_string(i + 1) + ": \"" + lines[i] + "\", the rules give \"" + expected[i] + "\"";
-    }
-  }
-  return {};
+// The one problem of a line where the run and the rules part.
+template <class Walker>
+Problem LineParting(const Walker& walker, const std::vector<std::string>& lines,
+                    const std::vector<std::string>& expected, std::size_t i) {
+  return {Rule::Lines, support::LinePartingText(lines, expected, i, walker.LineWhy(i))};
 }
 
 }  // namespace
@@ -119,32 +120,32 @@ std::vector<Problem> CheckTrace(const World& world, const WalkRun& run) {
   try {
     deleted = walker.Walk(world.target);
   } catch (const Diverged& diverged) {
-    // The call that left the rules is the problem; the lines up to it must
-    // still be the walk's.
-    source.Fail(Rule::Calls, diverged.what);
-    std::vector<std::string> expected = walker.Lines();
-    expected.resize(std::min(expected.size(), run.lines.size()));
-    const std::vector<std::string> before(run.lines.begin(),
-                                          run.lines.begin() + static_cast<std::ptrdiff_t>(expected.size()));
-    if (const std::string difference = FirstDifference(before, expected); !difference.empty()) {
-      source.Fail(Rule::Lines, difference);
+    // The first difference is the problem: a line the run printed before
+    // the call that left the rules, or else that call.
+    const std::vector<std::string>& expected = walker.Lines();
+    if (const auto line = support::FirstDifference(run.lines, expected, std::min(expected.size(), run.lines.size()))) {
+      return {LineParting(walker, run.lines, expected, *line)};
     }
-    return problems;
+    const std::size_t call = source.Consumed();
+    return {{Rule::Calls, support::PartingText("call " + std::to_string(call + 1), diverged.run, diverged.rules,
+                                               source.Before(call), walker.CallWhy())}};
   }
   std::vector<std::string> expected = walker.Lines();
   if (run.entry == Entry::Program) {
     expected.push_back(support::ResultLine(deleted ? 1 : 0));
   }
-  if (const std::string difference = FirstDifference(run.lines, expected); !difference.empty()) {
-    source.Fail(Rule::Lines, difference);
+  if (const auto line = support::FirstDifference(run.lines, expected)) {
+    return {LineParting(walker, run.lines, expected, *line)};
   }
   if (source.Consumed() != run.trace.size()) {
-    source.Fail(Rule::Calls, "calls after the walk ended: " + CallText(run.trace[source.Consumed()]));
+    const std::size_t call = source.Consumed();
+    return {{Rule::Calls, support::PartingText("call " + std::to_string(call + 1), CallText(run.trace[call]),
+                                               "no more calls", source.Before(call), walker.Ended())}};
   }
   if (!run.result || *run.result != (deleted ? TRUE : FALSE)) {
-    source.Fail(Rule::Result, "the walk returned " +
-                                  (run.result ? std::to_string(*run.result) : std::string("nothing")) +
-                                  " where its last step makes it " + (deleted ? "1" : "0"));
+    return {{Rule::Result,
+             support::PartingText("its result", run.result ? std::to_string(*run.result) : std::string("nothing"),
+                                  deleted ? "1" : "0", source.Before(run.trace.size()), walker.Ended())}};
   }
   return problems;
 }

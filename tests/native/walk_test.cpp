@@ -17,6 +17,7 @@
 #include "tests/support/standin_run.h"
 #include "tests/support/standin_text.h"
 #include "tests/support/standin_tree.h"
+#include "tests/support/walker.h"
 
 namespace walktest {
 namespace {
@@ -105,6 +106,16 @@ const StandinCase kInjectedFaults[] = {
      },
      Joined({Entered(), {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kNotFound}, {kClosed, kFinalFailed}}),
      Stays({Under(u"ghost"), Under(u"ghost\\inner"), Under(u"later")})},
+    // Nothing says the key is empty, so its last delete names the path
+    // afresh; the key has no subkey, and goes.
+    {"LevelWhoseFirstListingFailsIsDeletedByItsPath",
+     [] {
+       Keys({kTarget});
+       standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED).Once());
+       standin::AddFault(ReadFault(Op::EnumKey, kTarget, ERROR_ACCESS_DENIED).Once());
+     },
+     {FirstRefused(ERROR_ACCESS_DENIED), kTrying, kOpened, kEnumFailed, kClosed, kFinalOk},
+     Gone()},
     // The answer cannot rule out a link: the level is not listed.
     {"LevelWhoseLinkValueQueryFailsIsNotListed",
      [] {
@@ -254,8 +265,15 @@ TEST_P(WalkCaseTest, LinesResultWhatIsLeftAndKeysNamed) {
   }
 
   const auto run = Run(row.entry, row.path.c_str());
+  if (!run.finished) {
+    return;  // Run told what it did
+  }
   EXPECT_EQ(changed, static_cast<bool>(row.change.at)) << "the change was not made";
-  EXPECT_EQ(run.lines, row.lines);
+  // One report where the lines part: what the run left follows from them.
+  if (const std::string parted = support::LinesPartText(run.lines, row.lines); !parted.empty()) {
+    FAIL() << parted << "\n  " << support::kWhereToLook
+           << " (the fault suite names the rule where a run parts from them)";
+  }
   ExpectEnding(run, row.end);
   EXPECT_EQ(support::KeysOutside(kTarget), outsideBefore) << "keys outside the target changed";
   ExpectSentinelsIntact();

@@ -142,9 +142,13 @@ class ModelSource {
   String path_;
 };
 
+// What a report names where what a run leaves differs from the prediction.
+inline const char* const kPredictedBy = "the walk of tests/support/walker.h on the model of tests/support/model.h";
+
 // What the walk does on a model tree, as PredictWalk predicts it.
 struct ModelRun {
   std::vector<std::string> lines;  // the walk's, without the program's result line
+  std::vector<Why> why;            // why each line, for a report where a run parts from it
   bool deleted = false;            // the result: the target is gone
   std::optional<ModelKey> left;    // what remains of the target, if anything
 };
@@ -156,6 +160,7 @@ inline ModelRun PredictWalk(const std::optional<ModelKey>& target, const String&
   ModelRun run;
   run.deleted = walker.Walk(path);
   run.lines = walker.Lines();
+  run.why = walker.LineWhys();
   run.left = source.Left();
   return run;
 }

@@ -102,6 +102,11 @@ Lines NestedAlphaLines() {
 // the 520-character buffer exactly.
 const std::u16string kFillsTheBuffer = Under(Units(255, u'n') + u"\\" + Units(246, u'm'));
 static_assert(sizeof kTargetText - 1 + 1 + 255 + 1 + 246 + 1 == kPathCch);
+// That key and "o" beside its parent, all deleted.
+TreePlan FillsTheBuffer() { return TreePlan().Keys({kFillsTheBuffer, Under(u"o")}); }
+Lines FillsTheBufferDeleted() {
+  return Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalOk, kFirstDeleted, kClosed, kFinalOk}});
+}
 
 }  // namespace
 
@@ -205,8 +210,7 @@ std::vector<WalkCase> ShapeCases() {
                {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk},
                {kFirstDeleted, kFirstDeleted, kClosed, kFinalOk}}),  // c, z..., TestDir
        Gone()},
-      {"NameThatFillsThePathBuffer", TreePlan().Keys({kFillsTheBuffer, Under(u"o")}),
-       Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalOk, kFirstDeleted, kClosed, kFinalOk}}), Gone()},
+      {"NameThatFillsThePathBuffer", FillsTheBuffer(), FillsTheBufferDeleted(), Gone()},
       {"PathWithNoRoomForItsSeparatorStopsAtThatLevel", TreePlan().Keys({kFillsTheBuffer + u"\\x"}),
        Joined({Entered(),
                Entered(),
@@ -464,6 +468,10 @@ std::vector<WalkCase> PathCases() {
       {"LeadingSeparatorIsRefusedAndNothingIsDeleted", tree, badPath, Stays(whole), u"\\" + kTarget},
       {"LeadingSeparatorBelowTheTarget", tree, badPath, Stays(whole), u"\\" + Under(u"b")},
       {"TrailingSeparator", tree, deleted, Gone(), kTarget + u"\\"},
+      // Its subkeys' paths are those of the target without the separator:
+      // not one unit longer, so a name that fills the buffer there still fits.
+      {"TrailingSeparatorLeavesItsSubkeysTheSameRoom", FillsTheBuffer(), FillsTheBufferDeleted(), Gone(),
+       kTarget + u"\\"},
   };
 }
 

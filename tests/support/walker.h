@@ -5,8 +5,10 @@
 // handle, what a final delete that finds nothing means, and when a name
 // listed again stops a level. The walker asks a source what each call
 // returned: a recorded trace when a run is checked, a model tree
-// (tests/support/model.h) when a run is predicted. On UTF-16 strings; the
-// Wine suite converts its wide strings, also UTF-16, at its boundary.
+// (tests/support/model.h) when a run is predicted. Each call and line is
+// made under a named rule, so that a run that parts from the walker is told
+// once, with the rule that predicted otherwise. On UTF-16 strings; the Wine
+// suite converts its wide strings, also UTF-16, at its boundary.
 #pragma once
 
 #include <cstddef>
@@ -136,6 +138,44 @@ inline bool FinalDeleteCounts(long status) {
 // level: it would come back at index 0 for ever.
 inline bool ListedAgain(const String& listed, const String& previous) { return listed == previous; }
 
+// Why the walker made a call or printed a line: the rule of this file it
+// made it under, and the last decision a small rule took before it, which
+// it follows from.
+struct Why {
+  const char* rule = "Walker::Walk, the walk ends with its first level";
+  const char* decided = nullptr;  // none before the first decision
+  const char* outcome = "";
+};
+
+// Where to look when a run parts from a case or from these rules.
+inline const char* const kWhereToLook =
+    "the walk is regtree/regdelnode.cpp, its rules tests/support/walker.h: a change meant in one is made in the "
+    "other alike";
+
+// The one report of a run that parts from these rules, at its first
+// difference: what the run did where the rules give otherwise, what it did
+// just before, the rule here that predicted otherwise, and where the walk
+// itself is.
+inline std::string PartingText(const std::string& where, const std::string& run, const std::string& rules,
+                               const std::string& before, const Why& why) {
+  std::string text = "the run parts from the walk's rules at " + where + ": " + run + ", the rules give " + rules;
+  text += "\n  just before: " + (before.empty() ? std::string("nothing, it is the first") : before);
+  text += "\n  predicted by tests/support/walker.h, " + std::string(why.rule);
+  if (why.decided != nullptr) {
+    text += ", after " + std::string(why.decided) + ": " + why.outcome;
+  }
+  text += std::string("\n  ") + kWhereToLook;
+  return text;
+}
+
+// The same, at line `i` (from 0) of the run's `lines` where the rules give
+// `expected`, `why` being why they give it.
+inline std::string LinePartingText(const std::vector<std::string>& lines, const std::vector<std::string>& expected,
+                                   std::size_t i, const Why& why) {
+  return PartingText("line " + std::to_string(i + 1), Quoted(lines, i, "no line"), Quoted(expected, i, "no more lines"),
+                     i == 0 ? std::string() : Quoted(lines, i - 1, ""), why);
+}
+
 // What a source says a call returned.
 struct Reply {
   long status = ERROR_SUCCESS;  // as the walk reads it: the delete's mapped to a registry status
@@ -153,7 +193,10 @@ struct LevelEnd {
 //   Reply Answer(Op step, HandleRole handle, const String& path);
 //   void Ended(const String& path, const LevelEnd& end);  // may do nothing
 // A source that cannot answer (a trace that does not go on as the walk
-// does) throws, and the lines so far stay readable.
+// does) throws, and the lines so far stay readable. Each call and each line
+// is made under a named rule of this file, and the walker keeps the last
+// decision a small rule took: where a run parts from the walker, its report
+// names the rule that predicted otherwise.
 template <class Source>
 class Walker {
  public:
@@ -166,81 +209,120 @@ class Walker {
   // The lines of the walk so far, without line ends.
   const std::vector<std::string>& Lines() const { return lines_; }
 
+  // Why it asked for its last call; and why it printed each line, one for
+  // each of Lines().
+  const Why& CallWhy() const { return call_; }
+  const std::vector<Why>& LineWhys() const { return lineWhys_; }
+  // Why it printed line `i` (from 0); past the last, why it ended there.
+  Why LineWhy(std::size_t i) const { return i < lineWhys_.size() ? lineWhys_[i] : Ended(); }
+  // Why the walk ended after its last call and line.
+  Why Ended() const {
+    Why why = call_;
+    why.rule = Why().rule;
+    return why;
+  }
+
  private:
-  long Ask(Op step, HandleRole handle, const String& path) { return source_.Answer(step, handle, path).status; }
+  Reply Answer(Op step, HandleRole handle, const String& path, const char* rule) {
+    call_.rule = rule;
+    return source_.Answer(step, handle, path);
+  }
+  long Ask(Op step, HandleRole handle, const String& path, const char* rule) {
+    return Answer(step, handle, path, rule).status;
+  }
+  void Say(const std::string& line, const char* rule) {
+    lines_.push_back(line);
+    Why why = call_;
+    why.rule = rule;
+    lineWhys_.push_back(why);
+  }
+  void Decided(const char* rule, const char* outcome) {
+    call_.decided = rule;
+    call_.outcome = outcome;
+  }
 
   // The delete of the key stored at the path through a handle of its own:
   // the open's status where it fails, the delete's otherwise.
-  long DeleteByPath(const String& path) {
-    const long open = Ask(Op::OpenKey, HandleRole::kDeleting, path);
+  long DeleteByPath(const String& path, const char* rule) {
+    const long open = Ask(Op::OpenKey, HandleRole::kDeleting, path, rule);
     if (open != ERROR_SUCCESS) {
       return open;
     }
-    const long deleted = Ask(Op::DeleteKey, HandleRole::kDeleting, path);
-    Ask(Op::CloseKey, HandleRole::kDeleting, path);
+    const long deleted = Ask(Op::DeleteKey, HandleRole::kDeleting, path, rule);
+    Ask(Op::CloseKey, HandleRole::kDeleting, path, rule);
     return deleted;
   }
 
   bool Level(const String& path) {
-    const long open = Ask(Op::OpenKey, HandleRole::kLevel, path);
+    const long open =
+        Ask(Op::OpenKey, HandleRole::kLevel, path, "Walker::Level, a level opens its key for both rights");
     if (open == ERROR_SUCCESS) {
       return HeldLevel(path);
     }
     if (open == ERROR_FILE_NOT_FOUND) {
-      Refused(open);
-      lines_.push_back(kNotFound);
+      const char* rule = "Walker::Level, a key absent at the level's open counts as deleted";
+      Refused(open, rule);
+      Say(kNotFound, rule);
       return true;
     }
     return LevelByPath(path);
   }
 
   bool HeldLevel(const String& path) {
-    const long first = Ask(Op::DeleteKey, HandleRole::kLevel, path);
+    const long first = Ask(Op::DeleteKey, HandleRole::kLevel, path,
+                           "Walker::HeldLevel, the first delete goes through the level's handle");
     if (first == ERROR_SUCCESS) {
-      Ask(Op::CloseKey, HandleRole::kLevel, path);
-      lines_.push_back(kFirstDeleted);
+      const char* rule = "Walker::HeldLevel, a key deleted at the first attempt closes its handle unreported";
+      Ask(Op::CloseKey, HandleRole::kLevel, path, rule);
+      Say(kFirstDeleted, rule);
       return true;
     }
-    Refused(first);
+    Refused(first, "Walker::HeldLevel, a refused first delete prints its status");
     return SubkeysThenKey(path, HandleRole::kLevel);
   }
 
   bool LevelByPath(const String& path) {
-    const long first = DeleteByPath(path);
+    const long first =
+        DeleteByPath(path, "Walker::LevelByPath, a level whose open was refused deletes its key by its path");
     if (first == ERROR_SUCCESS) {
-      lines_.push_back(kFirstDeleted);
+      Say(kFirstDeleted, "Walker::LevelByPath, a key deleted by its path at the first attempt");
       return true;
     }
-    Refused(first);
-    const long open = Ask(Op::OpenKey, HandleRole::kListing, path);
+    Refused(first, "Walker::LevelByPath, a refused first delete prints its status");
+    const long open = Ask(Op::OpenKey, HandleRole::kListing, path,
+                          "Walker::LevelByPath, then it opens the key for reading alone, to list it");
     if (open == ERROR_FILE_NOT_FOUND) {
-      lines_.push_back(kNotFound);
+      Say(kNotFound, "Walker::LevelByPath, a key absent at the listing's open counts as deleted");
       return true;
     }
     if (open != ERROR_SUCCESS) {
-      lines_.push_back(OpenError(open));
+      Say(OpenError(open), "Walker::LevelByPath, a listing's open refused otherwise leaves the key");
       return false;
     }
     return SubkeysThenKey(path, HandleRole::kListing);
   }
 
-  void Refused(long status) {
-    lines_.push_back(FirstRefused(status));
-    lines_.push_back(kTrying);
+  void Refused(long status, const char* rule) {
+    Say(FirstRefused(status), rule);
+    Say(kTrying, rule);
   }
 
   bool SubkeysThenKey(const String& path, HandleRole handle) {
-    lines_.push_back(kOpened);
+    Say(kOpened, "Walker::SubkeysThenKey, an open level says so before its listing");
     LevelEnd end;
     const bool through = Subkeys(path, handle, end) && handle == HandleRole::kLevel;
-    long last = through ? Ask(Op::DeleteKey, handle, path) : ERROR_SUCCESS;
-    lines_.push_back(Ask(Op::CloseKey, handle, path) == ERROR_SUCCESS ? kClosed : kCloseFailed);
+    long last = through ? Ask(Op::DeleteKey, handle, path,
+                              "Walker::SubkeysThenKey, the last delete through the level's handle (ListingEmptied)")
+                        : ERROR_SUCCESS;
+    const char* closeRule = "Walker::SubkeysThenKey, the level closes its handle and prints how that went";
+    Say(Ask(Op::CloseKey, handle, path, closeRule) == ERROR_SUCCESS ? kClosed : kCloseFailed, closeRule);
     if (!through) {
-      last = DeleteByPath(path);
+      last = DeleteByPath(path, "Walker::SubkeysThenKey, the last delete names the path afresh (ListingEmptied)");
     }
     end.finalStatus = last;
     const bool deleted = FinalDeleteCounts(last);
-    lines_.push_back(deleted ? kFinalOk : kFinalFailed);
+    Decided("FinalDeleteCounts", deleted ? "the key counts as deleted" : "the key stays");
+    Say(deleted ? kFinalOk : kFinalFailed, "Walker::SubkeysThenKey, the last delete's line (FinalDeleteCounts)");
     source_.Ended(path, end);
     return deleted;
   }
@@ -248,31 +330,44 @@ class Walker {
   // The subkeys of the open level, listed at index 0 one at a time until one
   // stays: whether the last listing emptied the key.
   bool Subkeys(const String& path, HandleRole handle, LevelEnd& end) {
-    if (MayBeLink(Ask(Op::QueryValue, handle, path))) {
-      lines_.push_back(kEnumFailed);
+    const long query =
+        Ask(Op::QueryValue, handle, path, "Walker::Subkeys, the level asks for the link value before listing");
+    if (MayBeLink(query)) {
+      Decided("MayBeLink", "the key may be a link and is not listed");
+      Say(kEnumFailed, "Walker::Subkeys, a key that may be a link is not listed (MayBeLink)");
       return false;
     }
-    Reply listed = source_.Answer(Op::EnumKey, handle, path);
+    const char* listRule = "Walker::Subkeys, the level lists at index 0 until a subkey stays";
+    Reply listed = Answer(Op::EnumKey, handle, path, listRule);
     if (listed.status != ERROR_SUCCESS) {
-      lines_.push_back(kEnumFailed);
+      Decided("ListingEmptied",
+              ListingEmptied(listed.status) ? "the first listing found the key empty" : "the first listing failed");
+      Say(kEnumFailed, "Walker::Subkeys, a first listing that gives no name prints its failure");
       return ListingEmptied(listed.status);
     }
-    lines_.push_back(kEnumOk);
+    Say(kEnumOk, "Walker::Subkeys, a first listing that gives a name says so");
     for (;;) {
       const std::optional<String> child = ChildPath(path, listed.name);
       if (!child) {
+        Decided("ChildPath", UsableName(listed.name) ? "no room in the path buffer: the level stops"
+                                                     : "a name no path carries (UsableName): the level stops");
         return false;
       }
+      Decided("ChildPath", "the level enters its listed subkey");
       if (!Level(*child)) {
+        Decided("Walker::Subkeys", "a subkey stayed: its level stops");
         end.childStayed = true;
         return false;
       }
       String previous = std::move(listed.name);
-      listed = source_.Answer(Op::EnumKey, handle, path);
+      listed = Answer(Op::EnumKey, handle, path, listRule);
       if (listed.status != ERROR_SUCCESS) {
+        Decided("ListingEmptied", ListingEmptied(listed.status) ? "the listing found the key empty"
+                                                                : "the listing failed: the level stops");
         return ListingEmptied(listed.status);
       }
       if (ListedAgain(listed.name, previous)) {
+        Decided("ListedAgain", "the same name listed again stops the level");
         return false;
       }
     }
@@ -280,6 +375,8 @@ class Walker {
 
   Source& source_;
   std::vector<std::string> lines_;
+  Why call_;
+  std::vector<Why> lineWhys_;
 };
 
 }  // namespace support

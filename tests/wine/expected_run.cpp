@@ -92,6 +92,8 @@ Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path,
   expected.result = run.deleted ? 1 : 0;
   expected.lines = run.lines;
   expected.lines.push_back(support::ResultLine(expected.result));
+  expected.why = run.why;
+  expected.why.emplace_back();  // the result line, where the walk ends
   if (run.left) {
     Key left = *target;
     KeepLeft(left, *run.left);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "tests/support/tree_plan.h"
+#include "tests/support/walker.h"
 #include "tests/wine/registry.h"
 
 namespace winetest {
 
 struct Expected {
   std::vector<std::string> lines;  // the result line last
+  std::vector<support::Why> why;   // why the walker gives each line
   int result = 0;
   std::optional<Key> left;  // what remains of the target
 };

@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/support/console.h"
+#include "tests/support/model.h"
 #include "tests/support/paths.h"
+#include "tests/support/walker.h"
 #include "tests/wine/expected_run.h"
 #include "tests/wine/run_regdel.h"
 
@@ -26,12 +30,27 @@ void CollectPaths(const Key& key, const std::wstring& path, support::Paths& path
   }
 }
 
-std::string LinesText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += "\n  " + line;
+// Where the run's lines part from the walk predicted on its tree, or else
+// from the case's literal lines, as one report; empty where all three agree.
+std::string Parting(const std::vector<std::string>& run, const std::vector<std::string>& literal,
+                    const std::optional<Expected>& predicted) {
+  if (predicted) {
+    if (const auto i = support::FirstDifference(run, predicted->lines)) {
+      const std::string rules = support::LinePartingText(
+          run, predicted->lines, *i, *i < predicted->why.size() ? predicted->why[*i] : support::Why());
+      const std::string literalPart = support::LinesPartText(run, literal);
+      return rules + (literalPart.empty()           ? "\n  the case's lines are the run's"
+                      : literal == predicted->lines ? "\n  the case's lines are the rules'"
+                                                    : "\n  and " + literalPart);
+    }
   }
-  return text;
+  const std::string literalPart = support::LinesPartText(run, literal);
+  if (literalPart.empty()) {
+    return {};
+  }
+  return literalPart + (predicted ? "\n  the walk predicted by tests/support/walker.h gives the run's lines: the "
+                                    "case is stale, or the rules and regtree/regdelnode.cpp alike"
+                                  : std::string("\n  ") + support::kWhereToLook);
 }
 
 }  // namespace
@@ -115,7 +134,17 @@ void RegdelTest::Check(const support::WalkCase& test, const std::wstring& argume
   EXPECT_EQ(run.exitCode, 0u);
   std::vector<std::string> lines = test.lines;
   lines.push_back(support::ResultLine(test.end.result));
-  EXPECT_EQ(run.lines, lines) << "it printed" << LinesText(run.lines);
+  // The walk predicted on the tree read back, where the program deletes its
+  // fixed target.
+  std::optional<Expected> expected;
+  if (test.path.empty()) {
+    expected = ExpectedRun(before, kTarget, plan.Refusals());
+  }
+  // One report where the lines part: what the run left follows from them.
+  if (const std::string parting = Parting(run.lines, lines, expected); !parting.empty()) {
+    ADD_FAILURE() << parting;
+    return;
+  }
   EXPECT_TRUE(run.badEnds.empty()) << "lines without CR LF, the first: " << run.badEnds.front();
   const std::optional<Key> after = ReadTree(kTarget);
   EXPECT_EQ(run.lines.empty() ? std::string() : run.lines.back(), support::ResultLine(after ? 0 : 1))
@@ -127,13 +156,9 @@ void RegdelTest::Check(const support::WalkCase& test, const std::wstring& argume
     EXPECT_EQ(left, *test.end.left) << "what is left below the target";
   }
   const std::vector<std::string> none;
-  // The walk predicted on the tree read back, where the program deletes its
-  // fixed target.
-  if (test.path.empty()) {
-    const Expected expected = ExpectedRun(before, kTarget, plan.Refusals());
-    EXPECT_EQ(expected.lines, lines) << "the case and the walk predicted on its tree disagree";
-    EXPECT_EQ(Changes(TreeLines(expected.left, kTarget), TreeLines(after, kTarget)), none)
-        << "what is left of the target";
+  if (expected) {
+    EXPECT_EQ(Changes(TreeLines(expected->left, kTarget), TreeLines(after, kTarget)), none)
+        << "what is left of the target, against " << support::kPredictedBy;
   } else if (test.end.left && test.end.left->size() + 1 == TreeLines(before, kTarget).size()) {
     EXPECT_EQ(Changes(TreeLines(before, kTarget), TreeLines(after, kTarget)), none) << "the target, left whole";
   }
