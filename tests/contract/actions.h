@@ -112,11 +112,12 @@ inline Action Calling(Op call, LONG status, int slot) {
 }
 // NtDeleteKey through the handle, mapped with RtlNtStatusToDosError.
 inline Action Delete(LONG status, int slot = 0) { return Calling(Op::DeleteKey, status, slot); }
-inline Action DeleteRoot(LONG status) {
-  Action action = Calling(Op::DeleteKey, status, 0);
+// The same call on the row's root key instead of a slot's handle.
+inline Action OnRoot(Action action) {
   action.onRoot = true;
   return action;
 }
+inline Action DeleteRoot(LONG status) { return OnRoot(Delete(status)); }
 // RegEnumKeyExW at index 0 with a buffer of `cch` units: the status, and
 // the size it leaves (and the name, on success).
 inline Action Enum(LONG status, const Text& name, DWORD size, DWORD cch = kNameCch, int slot = 0) {
@@ -134,11 +135,7 @@ inline Action Query(LONG status, int slot = 0) {
   return action;
 }
 inline Action Close(LONG status, int slot = 0) { return Calling(Op::CloseKey, status, slot); }
-inline Action CloseRoot(LONG status) {
-  Action action = Calling(Op::CloseKey, status, 0);
-  action.onRoot = true;
-  return action;
-}
+inline Action CloseRoot(LONG status) { return OnRoot(Close(status)); }
 
 enum class Registries { kEach, kStandinOnly };
 
