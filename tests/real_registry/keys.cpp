@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "regtree/walk_facts.h"
 #include "tests/real_registry/text.h"
 
 // ntdll's key calls, which take a counted name relative to a parent handle.
@@ -47,8 +48,9 @@ std::wstring Child(const std::wstring& path, const std::wstring& name) { return 
 // subkeys, each reached through its parent's handle, as far as it can.
 // Returns the first failure, or nothing.
 std::string Remove(HKEY parent, const std::wstring& name, const std::wstring& path) {
+  // One handle lists the key and deletes it, as a level of the walk's does.
   ScopedKey handle;
-  const LONG status = OpenBelow(parent, name, KEY_READ | DELETE, false, handle);
+  const LONG status = OpenBelow(parent, name, kLevelAccess, false, handle);
   if (status == ERROR_FILE_NOT_FOUND) {
     return {};
   }
