@@ -2,7 +2,7 @@
 # Runs the native benchmarks of RegDelnode on the stand-in registry and
 # writes native.json to the results folder, then prints (and writes to
 # native.md there) the table of medians and the growth of time per key from
-# 1,000 to 1,000,000 keys. Takes about 7 minutes with the defaults.
+# 1,000 to 1,000,000 keys.
 # Usage: bench/native_bench.sh [extra benchmark flags...]
 #   e.g. --benchmark_filter=keys:1000/ for the small trees only.
 # Env: BUILD (default build/bench-dev), CPU (pin to this core, default none),

@@ -26,9 +26,7 @@
 #
 # Shapes: wide, bushy and deep (chains of 250 keys) are built by
 # bench/win/build_tree.cpp, one RegCreateKeyExW per key under its parent's
-# handle (faster than a `regedit /s` import of the same tree: 1.2-1.4 s
-# against 2.0-2.2 s for 50,000 keys). real is a tree nobody here wrote: a
-# fresh prefix's own HKLM\Software as `wineboot -i` fills it (about 10,000
+# handle. real is a tree nobody here wrote: a fresh prefix's own HKLM\Software as `wineboot -i` fills it (about 10,000
 # keys, a third with subkeys, values of five types), exported once per run
 # with `reg export` and imported under the target with `regedit /s` before
 # every run (bench/real_tree.py moves the key names and describes the tree
@@ -64,7 +62,6 @@
 #      $BUILD/quick-results unless RESULTS says otherwise.
 # One cell again: SIZES=10000 SHAPES=bushy SINKS=console RELAY=0 \
 #   RESULTS=/tmp/cell bench/wine_bench.sh
-# Takes about 30 minutes with the defaults (28 on a busy 15-CPU machine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
