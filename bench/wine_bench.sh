@@ -26,8 +26,9 @@
 #
 # Shapes: wide, bushy and deep (chains of 250 keys) are built by
 # bench/win/build_tree.cpp, one RegCreateKeyExW per key under its parent's
-# handle. real is a tree nobody here wrote: a fresh prefix's own HKLM\Software as `wineboot -i` fills it (about 10,000
-# keys, a third with subkeys, values of five types), exported once per run
+# handle. real is a tree nobody here wrote: a fresh prefix's own
+# HKLM\Software as `wineboot -i` fills it (about 10,000 keys, a third with
+# subkeys, values of five types), exported once per run
 # with `reg export` and imported under the target with `regedit /s` before
 # every run (bench/real_tree.py moves the key names and describes the tree
 # in results/wine_real_tree.md). It has one size, whatever SIZES says.
@@ -56,7 +57,7 @@
 #      many opens at each depth in the costs of an open by depth),
 #      RESULTS (bench/results), LABEL (a line naming the walk measured, put
 #      at the top of wine.md with the commit it was built from).
-#      QUICK=1: a check that everything runs, in about a minute: 1,000 keys
+#      QUICK=1: a check that everything runs: 1,000 keys
 #      of each shape (the first 1,000 of the real tree), one run per cell,
 #      200 repetitions of each step, no relay counts, and results to
 #      $BUILD/quick-results unless RESULTS says otherwise.
