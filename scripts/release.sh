@@ -2,9 +2,9 @@
 # Makes the release: dist/regdel-<version>-win64.zip and -win32.zip, each
 # with the stripped regdel.exe, README.md, LICENSE and the self-test
 # (selftest.cmd and its cases) in a folder of the zip's name, and
-# dist/SHA256SUMS beside them; then checks the sums and runs each zip's exe
-# under Wine on the README's sample tree, which must print the README's
-# lines, and its selftest.cmd, which must pass. Built from the last commit's
+# dist/SHA256SUMS beside them; then checks the sums and each shipped exe,
+# and runs each zip's selftest.cmd under Wine, whose first case is the
+# README's sample tree and lines: it must pass. Built from the last commit's
 # time (SOURCE_DATE_EPOCH), so the same commit gives the same bytes.
 # Installs what it needs first.
 set -euo pipefail
@@ -42,16 +42,6 @@ for preset in windows-app windows-i686-app; do
 done
 (cd dist && sha256sum -- *.zip >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
 
-# The README's sample: the commands that make its tree, and the lines that
-# the first run prints.
-sample=$(awk '/^## Sample run/ { on = 1; next } on && /^## / { exit } on' README.md)
-make_tree=$(printf '%s\n' "$sample" | grep '^wine reg add ')
-want=$(printf '%s\n' "$sample" | awk '/^prints/ { on = 1; next } on && /^```$/ { if (open) exit; open = 1; next } open')
-if [ -z "$make_tree" ] || [ -z "$want" ]; then
-  echo "release: no sample tree or sample lines found in README.md" >&2
-  exit 1
-fi
-
 export WINEPREFIX=$PWD/build/release-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
@@ -74,19 +64,15 @@ for zip in dist/*.zip; do
     printf '%s: %s\n' "$name" "$report" >&2
     status=1
   fi
-  eval "$make_tree" >/dev/null
-  got=$(wine "$exe" </dev/null | tr -d '\r')
-  if [ "$got" = "$want" ]; then
-    echo "$name: regdel.exe prints the README's lines"
-  else
-    echo "$name: regdel.exe printed, on the README's sample tree:" >&2
-    printf '%s\n' "$got" >&2
-    status=1
-  fi
-  # The self-test as a user runs it from the unzipped folder: every case
+  # The zip's cases are the README's sample run (its tree, then its two
+  # runs' lines), and the self-test, run as a user runs it from the
+  # unzipped folder, has the exe print them on that tree: every case
   # passes, and it does not start beside a key of the user's.
-  if sh tests/wine/selftest_test.sh "$unpacked/$name"; then
-    echo "$name: selftest.cmd passes every case, and refuses beside an existing key"
+  if ! sh tests/wine/readme_sample_test.sh README.md "$unpacked/$name/selftest"; then
+    echo "$name: the README's sample is not the zip's self-test case (above)" >&2
+    status=1
+  elif sh tests/wine/selftest_test.sh "$unpacked/$name"; then
+    echo "$name: regdel.exe prints the README's lines on its sample tree, and selftest.cmd passes every case"
   else
     echo "$name: selftest.cmd failed (above)" >&2
     status=1
