@@ -1,23 +1,31 @@
 #!/usr/bin/env python3
-"""Checks the coverage report against CONTRIBUTING.md.
+"""Checks the coverage report against the list of untaken guards.
 
-CONTRIBUTING.md states what the coverage is: every line and function of the
-walk and the copy run, and every branch taken but the guards its Coverage
-paragraph lists, each as "- `condition` in `Function`". Fails, naming each
-place, where the run and the list part.
+Every line and function of the walk and the copy must run, and every branch
+be taken but the guards that scripts/untaken_guards.txt lists, one a line as
+"`condition` in Function: reason" (the file says why each cannot be taken).
+Fails, naming each place, where the run and the list part, and on any line
+of the list that is not in that form or that repeats another.
 
-Usage: check_coverage.py COVERAGE.json CONTRIBUTING.md
+Usage: check_coverage.py COVERAGE.json UNTAKEN_GUARDS.txt
 """
 import json
 import re
 import sys
 
-report, doc = sys.argv[1:3]
-text = open(doc).read()
-section = text[text.index("**Coverage.**"):]
-section = section[:section.find("\n## ")]
-listed = set(re.findall(r"^- `([^`]+)` in `(\w+)`", section, re.M))
-left, bad = set(listed), []
+report, guards = sys.argv[1:3]
+listed, bad = set(), []
+for number, entry in enumerate(open(guards).read().splitlines(), 1):
+    if not entry.strip() or entry.startswith("#"):
+        continue
+    guard = re.fullmatch(r"`([^`]+)` in ([A-Za-z_]\w*): (\S.*)", entry)
+    if not guard:
+        bad.append(f"{guards}:{number}: not \"`condition` in Function: reason\": {entry}")
+    elif guard.group(1, 2) in listed:
+        bad.append(f"{guards}:{number}: `{guard.group(1)}` in {guard.group(2)} is listed twice")
+    else:
+        listed.add(guard.group(1, 2))
+left = set(listed)
 for f in json.load(open(report))["files"]:
     source = open(f["file"]).read().splitlines()
     # A function by its own name: "(anonymous namespace)::IsUsableName(...)" is IsUsableName.
@@ -38,9 +46,8 @@ for f in json.load(open(report))["files"]:
             left -= hits
             if not hits:
                 bad.append(f"{where} (in {function}): a branch of `{code}` is never taken, "
-                           "and CONTRIBUTING.md's Coverage does not list it")
-bad += [f"CONTRIBUTING.md's Coverage lists `{c}` in `{fn}`, but no branch of it is left untaken"
-        for c, fn in sorted(left)]
+                           f"and {guards} does not list it")
+bad += [f"{guards} lists `{c}` in {fn}, but no branch of it is left untaken" for c, fn in sorted(left)]
 for b in bad:
     print(f"coverage: {b}", file=sys.stderr)
 sys.exit(1 if bad else 0)

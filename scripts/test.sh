@@ -5,10 +5,11 @@
 # builds (x64 and x86 with MinGW-w64's GCC, x64 with Clang) under Wine, and
 # the release, made twice in two clones of the last commit, which must give
 # the same bytes; then prints the coverage and stack figures, fails where
-# the coverage is not what CONTRIBUTING.md says, and checks
-# formatting, static analysis, the shell and Python scripts and
-# product code's includes (scripts/lint.sh). Exits non-zero if any step fails; a step kept quiet
-# prints its whole output when it fails.
+# the coverage leaves untaken any branch but the guards that
+# scripts/untaken_guards.txt lists, and checks formatting, static analysis,
+# the shell and Python scripts and product code's includes (scripts/lint.sh).
+# Exits non-zero if any step fails; a step kept quiet prints its whole
+# output when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -71,7 +72,7 @@ quiet ctest --preset native-coverage
 gcovr -r . build/native-coverage --filter 'regtree/' --filter 'text/' \
   --exclude-unreachable-branches --exclude-throw-branches --txt --branches --print-summary \
   --json build/native-coverage/coverage.json
-scripts/check_coverage.py build/native-coverage/coverage.json CONTRIBUTING.md
+scripts/check_coverage.py build/native-coverage/coverage.json scripts/untaken_guards.txt
 
 step "stack of the walk, by each compiler"
 scripts/stack_usage.sh

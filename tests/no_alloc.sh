@@ -1,9 +1,16 @@
 #!/bin/sh
-# Fails if the object code of the given libraries refers to any allocation
-# function: the walk and the copy must work on fixed buffers alone.
+# Fails if any of the given objects or libraries refers to an allocation
+# function, naming the file and the function: product code must work on
+# fixed buffers alone. Fails too when it is given no file, which checks
+# nothing.
+# Usage: no_alloc.sh NM FILE...
 set -u
 nm=$1
 shift
+if [ $# -eq 0 ]; then
+  echo "no object to check"
+  exit 1
+fi
 pattern='^_?(malloc|calloc|realloc|free|aligned_alloc|posix_memalign|memalign|valloc|pvalloc|strdup|strndup|wcsdup|_wcsdup|_malloca|_aligned_malloc|HeapAlloc|LocalAlloc|GlobalAlloc|VirtualAlloc|CoTaskMemAlloc|_Zn[wa].*|__cxa_allocate_exception)$'
 status=0
 for lib in "$@"; do

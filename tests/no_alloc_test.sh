@@ -46,5 +46,11 @@ expect clean mallocx
 expect clean __malloc
 expect clean _ZN6regdel4WalkEv
 
+# Given no file, it has checked nothing, and must not pass.
+if sh "$check" "$work/nm" >/dev/null; then
+  echo "FAIL: no file: want found, got clean"
+  status=1
+fi
+
 [ $status -eq 0 ] && echo "the allocation check finds every spelling and nothing else"
 exit $status
