@@ -11,7 +11,9 @@
 # is missing, which is all the analysis needs. ShellCheck on every tracked
 # *.sh and every tracked file whose first line runs sh or bash; a tracked
 # file that starts with #! must be executable in git. flake8 on every
-# tracked *.py, with .flake8's settings. Product code's includes keep to
+# tracked *.py, with .flake8's settings. Every relative link of the
+# tracked Markdown files names a file, and a heading, that exists
+# (scripts/check_links.py). Product code's includes keep to
 # the seam (platform/platform.h). Exits non-zero on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +42,9 @@ printf '%s\n' "$runnable" | xargs -r -d '\n' git ls-files -s -- |
 
 # Every Python script through flake8 (pyflakes and pycodestyle).
 tracked '*.py' | xargs -r -d '\n' flake8 || status=1
+
+# The documents' relative links.
+scripts/check_links.py || status=1
 
 # The seam: product code (app/, regtree/, text/) includes its own headers,
 # platform/platform.h and the C++ library's own headers (those without an
