@@ -76,22 +76,6 @@ LONG Observe(CallDescription& described, const CallBody& body) {
 
 }  // namespace
 
-const char* OpName(Op op) {
-  switch (op) {
-    case Op::OpenKey:
-      return "RegOpenKeyExW";
-    case Op::DeleteKey:
-      return "NtDeleteKey";
-    case Op::EnumKey:
-      return "RegEnumKeyExW";
-    case Op::QueryValue:
-      return "RegQueryValueExW";
-    case Op::CloseKey:
-      return "RegCloseKey";
-  }
-  return "?";
-}
-
 void ResetCalls() {
   TheSeam().console = nullptr;
   TheObserver() = Observer();

@@ -27,8 +27,9 @@ struct Call : CallDescription {
   bool injected = false;  // the status came from a fault, not from the call's own work
 };
 
-// The platform's name for the function behind each operation.
-const char* OpName(Op op);
+// The platform's name for the function behind each operation, from the
+// one table of the calls' names (platform/vocabulary.h).
+using regdel::OpName;
 
 // Makes matching calls return `status` without doing anything: an NTSTATUS
 // for DeleteKey, a registry status otherwise. A call matches when its

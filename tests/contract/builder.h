@@ -53,7 +53,7 @@ std::string PrefixHiveText(const std::string& row, const Text& parent, const Tex
                            const Text& target);
 
 // Makes the key at `path` (a link itself) refuse everyone `rights`.
-bool Deny(const Text& path, REGSAM rights, Owner owner);
+bool Refuse(const Text& path, REGSAM rights, Owner owner);
 // Gives the key at `path` (a link itself) a value of that type.
 bool Value(const Text& path, const Text& name, DWORD type);
 // Removes the key at `path` and everything below it, links themselves, as

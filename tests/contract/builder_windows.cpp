@@ -160,7 +160,7 @@ std::string PrefixHiveText(const std::string& row, const Text& parent, const Tex
   return "\n" + LinkKeys(key, state, realreg::NativePath(scratch + L"\\" + W(target)));
 }
 
-bool Deny(const Text& path, REGSAM rights, Owner owner) {
+bool Refuse(const Text& path, REGSAM rights, Owner owner) {
   if (realreg::Refuse(Below(path), rights, owner) != ERROR_SUCCESS) {
     return false;
   }

@@ -86,7 +86,7 @@ TEST_F(StandinTest, WindowsOwnerRuleGrantsTheOwnerNoImplicitDelete) {
     standin::Reset();
     standin::SetOwnerRule(OwnerRule::kWindows);
     ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
-    ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"k", row.denied, row.owner));
+    ASSERT_TRUE(standin::Refuse(HKEY_CURRENT_USER, u"k", row.denied, row.owner));
     HKEY hKey = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"k", REG_OPTION_OPEN_LINK, row.asked, &hKey), row.status);
     EXPECT_EQ(hKey != nullptr, row.status == ERROR_SUCCESS);
@@ -98,7 +98,7 @@ TEST_F(StandinTest, WindowsOwnerRuleGrantsTheOwnerNoImplicitDelete) {
   standin::SetOwnerRule(OwnerRule::kWindows);
   standin::Reset();
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
-  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"k", DELETE, Owner::kUser));
+  ASSERT_TRUE(standin::Refuse(HKEY_CURRENT_USER, u"k", DELETE, Owner::kUser));
   EXPECT_EQ(DeleteStored(u"k"), ERROR_SUCCESS);
 }
 

@@ -66,7 +66,7 @@ void Keys(const Paths& paths);
 void Link(const std::u16string& path, const std::u16string& to, DWORD type = REG_LINK);
 // Makes the key stored at `path` (a link itself, not its target) refuse
 // every open that asks for any of `rights`.
-void Deny(const std::u16string& path, REGSAM rights);
+void Refuse(const std::u16string& path, REGSAM rights);
 
 // Whether `call` is the one a test means: by operation, by rights its open
 // asks for or its handle holds (DELETE for any open, delete or close made

@@ -18,6 +18,7 @@
 namespace support {
 
 using regdel::Owner;
+using regdel::OwnerRule;
 
 // A key whose own security denies everyone `rights`.
 struct Refusal {
@@ -25,6 +26,14 @@ struct Refusal {
   REGSAM rights = 0;
   Owner owner = Owner::kOther;
 };
+
+// Whether the refusal refuses an open that asks for `asked`, under `rule`.
+// Every suite asks this one function (the owner rule's one home is
+// regdel::OwnerRuleRefuses in platform/vocabulary.h, which the stand-in
+// answers its opens by as well).
+inline bool RefusesOpen(const Refusal& refusal, REGSAM asked, OwnerRule rule) {
+  return regdel::OwnerRuleRefuses(rule, refusal.owner, refusal.rights, asked);
+}
 
 // A key made a link: `path` leads to `to`. A hive file, not the platform's
 // calls, holds a link without its link value, one with another value beside

@@ -21,7 +21,7 @@
 #include "platform/vocabulary.h"
 #include "tests/support/buffers.h"
 #include "tests/support/console.h"
-#include "tests/support/walk_facts.h"
+#include "tests/support/link_value.h"
 
 namespace support {
 
@@ -64,21 +64,9 @@ inline const char* RoleName(HandleRole handle) {
   return "?";
 }
 
-inline const char* CallName(Op step) {
-  switch (step) {
-    case Op::OpenKey:
-      return "open";
-    case Op::DeleteKey:
-      return "delete";
-    case Op::QueryValue:
-      return "link value query";
-    case Op::EnumKey:
-      return "enumeration";
-    case Op::CloseKey:
-      return "close";
-  }
-  return "?";
-}
+// What each call does, in the walk's words, from the one table of the
+// calls' names (platform/vocabulary.h).
+using regdel::CallName;
 
 // A listed name that a null-terminated path carries whole: 1 to 259 units,
 // none of them NUL or a separator. Any other names a key no path reaches.

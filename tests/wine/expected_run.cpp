@@ -21,16 +21,11 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-// Whether the key's own security refuses every open that asks for any of
-// `rights`. Wine grants a key's owner DELETE when the open asks for no key
-// right beside it, so a key the user owns is never refused DELETE alone.
+// Whether the key's own security refuses an open that asks for `rights`,
+// under Wine's owner rule, since the suite runs on Wine.
 bool Refuses(const std::vector<support::Refusal>& refusals, const std::wstring& path, REGSAM rights) {
   for (const support::Refusal& refusal : refusals) {
-    REGSAM refused = refusal.rights & rights;
-    if (refusal.owner == support::Owner::kUser) {
-      refused &= ~static_cast<REGSAM>(DELETE);
-    }
-    if (refused != 0 && SameName(Wide(refusal.path), path)) {
+    if (support::RefusesOpen(refusal, rights, support::OwnerRule::kWine) && SameName(Wide(refusal.path), path)) {
       return true;
     }
   }
@@ -54,10 +49,10 @@ Model ModelOf(const Key& key, const std::wstring& path, const std::vector<suppor
   model.linkValue = HasLinkValue(key);
   // The walk's opens for reading ask for KEY_READ whole.
   model.refusesReads = Refuses(refusals, path, KEY_READ);
-  model.refusesDelete = Refuses(refusals, path, DELETE);
   // A key the user owns that refuses DELETE refuses only an open that asks
-  // for DELETE and KEY_READ together: the walk prints the same lines for
+  // for DELETE and KEY_READ together, so the walk prints the same lines for
   // it as for a key that refuses nothing.
+  model.refusesDelete = Refuses(refusals, path, DELETE);
   for (const Key& subkey : key.subkeys) {
     model.children.push_back(ModelOf(subkey, support::Join(path, subkey.name), refusals));
   }
