@@ -34,7 +34,7 @@ using support::When;
 const TreePlan kTree =
     TreePlan()
         .Keys({Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h"), Under(u"g\\_i")})
-        .OwnedUndeletable({Under(u"b\\d"), Under(u"f")});
+        .RefuseDeleteUserOwned({Under(u"b\\d"), Under(u"f")});
 
 // Outside, the names found below the tree's inner keys: a path that runs
 // through a link to it names keys that are there.

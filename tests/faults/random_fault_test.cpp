@@ -175,7 +175,7 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
       const std::u16string& to = linkTargets[rng.Index(4)];
       const DWORD type = types[rng.Index(5)];
       const REGSAM refused = refusals[rng.Index(6)];
-      out.plan.links.push_back(LinkPlan{nodes[i].path, to}.OfType(type).Refusing(refused));
+      out.plan.links.push_back(LinkPlan{nodes[i].path, to}.OfType(type).Refuse(refused));
     } else if (!hasChildren[i]) {
       out.plan.keys.push_back(nodes[i].path);
     }
@@ -189,12 +189,12 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
     if (rng.Percent(1)) {
       out.plan.linkValued.push_back(nodes[i].path);
     } else if (rng.Percent(1)) {
-      out.plan.unreadable.push_back(nodes[i].path);
+      out.plan.refuseReads.push_back(nodes[i].path);
     } else if (rng.Percent(1)) {
-      out.plan.undeletable.push_back(nodes[i].path);
+      out.plan.refuseDelete.push_back(nodes[i].path);
     } else if (rng.Percent(2)) {
       // The owner rule decides whether the walk may delete it.
-      out.plan.ownedUndeletable.push_back(nodes[i].path);
+      out.plan.refuseDeleteUserOwned.push_back(nodes[i].path);
     }
   }
 }
@@ -227,7 +227,7 @@ GeneratedCase Generate(std::uint64_t seed) {
   if (kind < 3) {
     // No target at all.
   } else if (kind < 6) {
-    out.plan.links.push_back(LinkPlan{kTarget, kOutsideTree}.Refusing(rng.Percent(50) ? KEY_QUERY_VALUE : REGSAM{0}));
+    out.plan.links.push_back(LinkPlan{kTarget, kOutsideTree}.Refuse(rng.Percent(50) ? KEY_QUERY_VALUE : REGSAM{0}));
     out.paths.push_back(kTarget);
   } else {
     GenerateTree(rng, out);
@@ -282,7 +282,7 @@ TEST_P(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
         std::any_of(c.plan.links.begin(), c.plan.links.end(), [](const LinkPlan& link) { return link.refuses != 0; })
             ? 1U
             : 0U;
-    ownedRefusing += c.plan.ownedUndeletable.empty() ? 0U : 1U;
+    ownedRefusing += c.plan.refuseDeleteUserOwned.empty() ? 0U : 1U;
   }
   standin::Reset();
   // The default cases must cover what they are meant to.

@@ -44,7 +44,7 @@ std::unordered_map<std::u16string, support::ModelKey> World::Facts() const {
 }
 
 void World::Removed(const std::u16string& path) {
-  for (auto* paths : {&plan.unreadable, &plan.undeletable, &plan.ownedUndeletable, &plan.linkValued}) {
+  for (auto* paths : {&plan.refuseReads, &plan.refuseDelete, &plan.refuseDeleteUserOwned, &plan.linkValued}) {
     EraseAtOrBelow(*paths, path);
   }
   plan.links.erase(std::remove_if(plan.links.begin(), plan.links.end(),
