@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   }
   std::vector<long> fold(kUnits, 0);
   long previous = 0;
-  const standin::names::NamesTable table = standin::names::ReadNamesTable(in);
+  const winenames::NamesTable table = winenames::ReadNamesTable(in);
   if (!table.other.empty()) {
     Fail("the stand-in takes every unit as a name, and the table says otherwise: " + table.other.front());
   }

@@ -165,8 +165,8 @@ inline ModelRun PredictWalk(const std::optional<ModelKey>& target, const String&
   return run;
 }
 
-namespace walker_detail {
-
+// Appends to `paths` every key below `key` at `path`, parents before
+// children, in listed order.
 inline void CollectPaths(const ModelKey& key, const String& path, std::vector<String>& paths) {
   for (const auto& child : key.children) {
     String childPath = path;
@@ -177,13 +177,12 @@ inline void CollectPaths(const ModelKey& key, const String& path, std::vector<St
   }
 }
 
-}  // namespace walker_detail
-
 // Every key below `key` at `path`, parents before children, in listed
-// order: as the stand-in's ListTree gives a tree.
+// order, as the stand-in's ListTree gives a tree. Every suite lists a
+// tree's paths by it.
 inline std::vector<String> PathsBelow(const ModelKey& key, const String& path) {
   std::vector<String> paths;
-  walker_detail::CollectPaths(key, path, paths);
+  CollectPaths(key, path, paths);
   return paths;
 }
 

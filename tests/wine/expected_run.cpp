@@ -43,22 +43,6 @@ bool HasLinkValue(const Key& key) {
   return false;
 }
 
-Model ModelOf(const Key& key, const std::wstring& path, const std::vector<support::Refusal>& refusals) {
-  Model model;
-  model.name = Utf16(key.name);
-  model.linkValue = HasLinkValue(key);
-  // The walk's opens for reading ask for KEY_READ whole.
-  model.refusesReads = Refuses(refusals, path, KEY_READ);
-  // A key the user owns that refuses DELETE refuses only an open that asks
-  // for DELETE and KEY_READ together, so the walk prints the same lines for
-  // it as for a key that refuses nothing.
-  model.refusesDelete = Refuses(refusals, path, DELETE);
-  for (const Key& subkey : key.subkeys) {
-    model.children.push_back(ModelOf(subkey, support::Join(path, subkey.name), refusals));
-  }
-  return model;
-}
-
 // Keeps of `key` what the model left of it: the subkeys left are some of
 // those listed, in the same order.
 void KeepLeft(Key& key, const Model& left) {
@@ -75,6 +59,22 @@ void KeepLeft(Key& key, const Model& left) {
 }
 
 }  // namespace
+
+Model ModelOf(const Key& key, const std::wstring& path, const std::vector<support::Refusal>& refusals) {
+  Model model;
+  model.name = Utf16(key.name);
+  model.linkValue = HasLinkValue(key);
+  // The walk's opens for reading ask for KEY_READ whole.
+  model.refusesReads = Refuses(refusals, path, KEY_READ);
+  // A key the user owns that refuses DELETE refuses only an open that asks
+  // for DELETE and KEY_READ together, so the walk prints the same lines for
+  // it as for a key that refuses nothing.
+  model.refusesDelete = Refuses(refusals, path, DELETE);
+  for (const Key& subkey : key.subkeys) {
+    model.children.push_back(ModelOf(subkey, support::Join(path, subkey.name), refusals));
+  }
+  return model;
+}
 
 Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path,
                      const std::vector<support::Refusal>& refusals) {
