@@ -50,8 +50,6 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
   return false;
 }
 
-std::string PrefixHiveText(const std::string&, const Text&, const Text&, HiveState, const Text&) { return {}; }
-
 bool Refuse(const Text& path, REGSAM rights, Owner owner) {
   return standin::Refuse(HKEY_CURRENT_USER, Below(path), rights, owner);
 }

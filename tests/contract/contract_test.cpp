@@ -162,22 +162,6 @@ TEST_P(ContractTest, AnswersAsWine) {
   }
 }
 
-}  // namespace
-
-std::string PrefixHives() {
-  std::string text;
-  for (const Row& row : Rows()) {
-    for (const Action& action : row.actions) {
-      if (action.build == Build::kHive) {
-        text += build::PrefixHiveText(row.name, action.path, u"l", action.hive, action.other);
-      }
-    }
-  }
-  return text;
-}
-
-namespace {
-
 std::vector<Row> RowsHere() {
   std::vector<Row> here;
   for (const Row& row : Rows()) {
