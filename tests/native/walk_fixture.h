@@ -29,36 +29,13 @@
 
 namespace walktest {
 
-// What the walk tests write their trees, faults and lines with.
+// The walk tests write their trees, lines and endings in the words that
+// every suite shares (tests/support), all of them. A using-directive takes
+// them in whole, so that a new helper there needs no line here. Their
+// faults and calls are the stand-in's.
+using namespace support;
 using standin::Fault;
 using standin::Op;
-using support::Append;
-using support::Ending;
-using support::Entered;
-using support::FirstRefused;
-using support::Gone;
-using support::Joined;
-using support::kClosed;
-using support::kCloseFailed;
-using support::kEnumFailed;
-using support::kFinalFailed;
-using support::kFinalOk;
-using support::kFirstDeleted;
-using support::kNotFound;
-using support::kNowhere;
-using support::kOpened;
-using support::kOutsideLeaf;
-using support::kOutsideTree;
-using support::kSentinels;
-using support::kTarget;
-using support::kTrying;
-using support::OpenError;
-using support::Stays;
-using support::Under;
-using support::Utf8;
-
-using support::Lines;
-using support::Paths;
 
 // Creates each path (relative to HKEY_CURRENT_USER) with its parents.
 void Keys(const Paths& paths);
