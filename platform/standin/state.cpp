@@ -146,6 +146,16 @@ bool Refuses(const State& state, const Node& node, REGSAM rights) {
   return regdel::OwnerRuleRefuses(state.ownerRule, node.owner, node.denied, rights);
 }
 
+bool DeleteNode(const std::shared_ptr<Node>& node) {
+  auto parent = node->parent.lock();
+  if (!parent) {
+    return false;
+  }
+  parent->children.erase(Fold(node->name));
+  node->deleted = true;
+  return true;
+}
+
 // The product and its tests name only this root.
 std::shared_ptr<Node> RootNode(HKEY root) { return root == HKEY_CURRENT_USER ? GetState().currentUser : nullptr; }
 
