@@ -1,9 +1,9 @@
-// The words that the stand-in's test-only part and the suites on either
-// registry share: the five registry calls that the walk makes and their
-// names, who owns a key whose security refuses rights, and the rule that
-// decides what such a key's owner may still do. It is plain C++ with no
-// platform header, so that the Windows build includes it without the
-// stand-in. The product never includes it.
+// The words that the stand-in and the suites on either registry share: the
+// five registry calls that the walk makes and their names, who owns a key
+// whose security refuses rights, and the rule that decides what such a
+// key's owner may still do. It is plain C++ with no platform header, so
+// that the Windows build includes it without the stand-in. The product
+// never includes it.
 //
 // The owner rule lives here, and not in tests/support, because the stand-in
 // answers its opens by it and the stand-in's library must not depend on the

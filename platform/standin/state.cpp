@@ -1,5 +1,6 @@
-// The stand-in's single in-process state, its seam, its case folding and
-// listing orders, and its path helpers.
+// The stand-in's single in-process state and its seam, the case folding of
+// names and the listing orders, the path helpers, the owner rule's answer
+// for a key, and the unlinking of a deleted key.
 #include <unicode/uchar.h>
 
 #include <algorithm>

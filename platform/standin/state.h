@@ -1,8 +1,9 @@
-// Internal state of the stand-in registry and its path helpers, shared by
-// its implementation and its test-only part: the tree builder works on the
-// keys, the faults compare paths with the helpers. Not for product code.
+// The stand-in registry's internal state and its path helpers. The
+// stand-in's implementation and its test-only part share them: the tree
+// builder works on the keys directly, and the faults compare paths with the
+// same helpers that the calls use. Product code never includes this file.
 // Calls and console output reach the test-only part through the seam
-// (seam.h).
+// (seam.h) instead.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-// The observer behind the seam: its gate numbers every call, runs the
-// hooks, applies the faults and records the trace; its console captures what
-// wprintf writes. None of it is in the library that programs link.
+// The observer behind the seam. Its gate numbers every call, runs the
+// hooks, applies the faults and records the trace; its console captures
+// what wprintf writes. None of it is in the library that programs link.
 #include "platform/standin/testing_calls.h"
 
 #include <algorithm>

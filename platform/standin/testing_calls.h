@@ -1,8 +1,8 @@
-// Test-only: watching the stand-in's registry calls and the console. Numbers
-// every call, runs hooks before and after it, makes matching calls fail,
-// records the trace and captures what wprintf writes: the observer behind
-// the seam's gate and console, which programs leave empty. Linked only into
-// tests and benchmarks.
+// Test-only: watching the stand-in's registry calls and its console. This
+// observer numbers every call, runs hooks before and after it, makes
+// matching calls fail, records the trace and captures what wprintf writes.
+// It sits behind the seam's gate and console, which programs leave empty.
+// It is linked only into tests and benchmarks.
 #pragma once
 
 #include <cstdint>

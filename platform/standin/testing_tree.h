@@ -1,6 +1,6 @@
 // Test-only: building and inspecting the stand-in's registry, as another
-// program or a hive written by other means could leave it. Linked only into
-// tests and benchmarks.
+// program or a hive written by other means could leave it. It is linked
+// only into tests and benchmarks.
 #pragma once
 
 #include <cstddef>

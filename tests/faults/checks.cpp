@@ -1,5 +1,5 @@
-// The checks of a run's calls and of the state it leaves, and the walker's
-// prediction of what fault-free runs leave.
+// The checks of a run's calls and of the state that it leaves, and the
+// walker's prediction of what a fault-free run leaves.
 #include "tests/faults/checks.h"
 
 #include <algorithm>

@@ -1,9 +1,10 @@
-// Seeded random trees (up to a few thousand keys, names of every kind,
-// paths past the buffer, links, keys refusing the walk, some owned by the
-// user) under seeded random fault schedules, each run checked against the
-// walk's rules, under each of the stand-in's answers where the platform
-// leaves them open: Wine's with the full number of cases, the others with
-// fewer. REGDEL_FAULT_SEED and REGDEL_FAULT_CASES pick the cases; a failure
+// Seeded random trees under seeded random fault schedules, each run checked
+// against the walk's rules. The trees have up to a few thousand keys, names
+// of every kind, paths longer than the buffer, links, and keys that refuse
+// the walk, some of them owned by the user. Each tree runs under each of the
+// stand-in's answers where the platform leaves the answer open: Wine's
+// answers with the full number of cases, the others with fewer.
+// REGDEL_FAULT_SEED and REGDEL_FAULT_CASES pick the cases, and a failure
 // names its seed and its test.
 #include <gtest/gtest.h>
 

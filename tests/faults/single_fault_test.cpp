@@ -1,8 +1,9 @@
-// Every call of a walk on a few small trees, links of every kind among them,
-// failing in turn, once or from then on, with each status the platform can
-// return there; every run checked against the walk's rules, then followed by
-// a fault-free run. Each tree runs under Wine's answers and under every other
-// answer the platform leaves open that can change what the walk meets there.
+// Every call of a walk on a few small trees, links of every kind among
+// them, made to fail in turn, once or from then on, with each status that
+// the platform can return there. Every run is checked against the walk's
+// rules and then followed by a fault-free run. Each tree runs under Wine's
+// answers, and under every other answer that the platform leaves open and
+// that can change what the walk meets there.
 #include <gtest/gtest.h>
 
 #include <algorithm>

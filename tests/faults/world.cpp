@@ -1,4 +1,5 @@
-// What the fault suite's checker knows of a tree, and the build of its plan.
+// What the fault suite's checker knows of a tree, and the build of a case's
+// tree plan.
 #include "tests/faults/world.h"
 
 #include <algorithm>

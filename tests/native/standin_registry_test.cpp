@@ -1,6 +1,7 @@
-// The stand-in's registry model where the contract (tests/contract) does not
-// reach: the walk's delete by path on it, listing past index 0, the handle
-// count, the owner rules the platform leaves open, and the ABI's sizes.
+// The stand-in's registry where the contract (tests/contract) does not
+// reach: the walk's delete by path on it, listings past index 0, the count
+// of open handles, both owner rules that the platform leaves open, and the
+// sizes of the ABI.
 #include <gtest/gtest.h>
 
 #include <cstdint>

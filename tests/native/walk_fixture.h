@@ -1,11 +1,11 @@
-// The fixture of the walk tests on the stand-in registry: builds trees
+// The fixture of the walk tests on the stand-in registry. It builds trees
 // beside the sentinels and the keys outside, runs the walk through the
-// suites' one runner within a budget sized to the registry, and fails a test
-// with the calls and lines of a walk that did not end. Also the one case
-// type of the walk's tables, the shared ones (tests/support/walk_cases.h)
-// and the stand-in's own (walk_test.cpp and crafted_tree_test.cpp), whose
-// one test body is in walk_test.cpp. What other suites share is in
-// tests/support.
+// suites' one runner within a budget sized to the registry, and fails a
+// test with the calls and lines of a walk that did not end. It also holds
+// the one case type of the walk's tables: the shared tables
+// (tests/support/walk_cases.h) and the stand-in's own (walk_test.cpp and
+// crafted_tree_test.cpp) are all run by the one test body in walk_test.cpp.
+// What the other suites share is in tests/support.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // The console lines of regdel, without their line ends, as every suite
-// expects them: the stand-in suites and the Wine suite share these.
+// expects them. The stand-in suites and the Wine suite share them. Where a
+// run's lines part from the expected ones is reported by the helpers in
+// tests/support/walker.h.
 #pragma once
 
 #include <initializer_list>

@@ -1,7 +1,8 @@
-// The walk predicted on a tree as the walk will find it: a model tree, the
-// source that answers each call from it as a registry that nobody else
-// changes would, and the prediction of the lines, the result and what is
-// left. The rules are the walker's (tests/support/walker.h); this file only
+// The prediction of a walk on a tree as the walk will find it. A model tree
+// holds what the walk needs to know of each key; a source answers each of
+// the walk's calls from that tree, as a registry that nobody else changes
+// would; and PredictWalk gives the lines, the result and what is left. The
+// walk's rules are the walker's (tests/support/walker.h): this file only
 // answers the calls.
 #pragma once
 

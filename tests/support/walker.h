@@ -1,14 +1,17 @@
-// The walk's rules, stated once for every suite: which calls a level makes
-// on which handle and in what order, which line each outcome prints, which
-// listed names a level takes and where a path has room for them, what makes
-// a key one not to list, when the last delete goes through the level's own
-// handle, what a final delete that finds nothing means, and when a name
-// listed again stops a level. The walker asks a source what each call
-// returned: a recorded trace when a run is checked, a model tree
-// (tests/support/model.h) when a run is predicted. Each call and line is
-// made under a named rule, so that a run that parts from the walker is told
-// once, with the rule that predicted otherwise. On UTF-16 strings; the Wine
-// suite converts its wide strings, also UTF-16, at its boundary.
+// The walk's rules, stated once for every suite. They say which calls a
+// level makes, on which handle and in what order, and which line each
+// outcome prints. They say which listed names a level takes and where a
+// path has room for them, what makes a key one not to list, when the last
+// delete goes through the level's own handle, what a final delete that finds
+// nothing means, and when a name listed again stops a level.
+//
+// The walker asks a source what each call returned: a recorded trace when a
+// run is checked, or a model tree (tests/support/model.h) when a run is
+// predicted. Each call and each line is made under a named rule, so that a
+// run that parts from the walker is reported once, with the rule that
+// predicted otherwise; the report's helpers are here too (PartingText).
+// Everything is in UTF-16 strings. The Wine suite converts its wide strings,
+// which are UTF-16 as well, at its boundary.
 #pragma once
 
 #include <algorithm>

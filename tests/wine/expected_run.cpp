@@ -1,6 +1,9 @@
-// What a run of regdel must print and leave behind: the shared model of the
-// walk, told what the walk finds at each key of the tree read back, with
-// the platform's statuses as Wine returns them.
+// What a run of regdel must print and leave behind. The tree is read back
+// before the run and turned into the shared model of the walk
+// (tests/support/model.h), which is told what the walk finds at each key:
+// its name, whether it carries the link value, and which opens its security
+// refuses under Wine's owner rule. The model answers the calls with the
+// statuses that Wine returns.
 #include "tests/wine/expected_run.h"
 
 #include <utility>
