@@ -20,7 +20,7 @@ namespace support {
 using regdel::Owner;
 using regdel::OwnerRule;
 
-// A key whose own security denies everyone `rights`.
+// A key whose own security refuses everyone `rights`.
 struct Refusal {
   std::u16string path;
   REGSAM rights = 0;
