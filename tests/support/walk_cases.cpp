@@ -284,7 +284,8 @@ std::vector<WalkCase> RefusalCases() {
       // Owned by the user: granted DELETE alone and KEY_READ alone, refused
       // an open that asks for both, and deleted as if it refused nothing.
       {"DeletableAloneLeaf", LeafB().RefuseDeleteUserOwned({Under(u"b")}), ThreeLeavesDeleted(), Gone()},
-      {"DeletableAloneKeyWithSubkeys", AroundB().RefuseDeleteUserOwned({Under(u"b")}), AroundBDeleted(kFinalOk), Gone()},
+      {"DeletableAloneKeyWithSubkeys", AroundB().RefuseDeleteUserOwned({Under(u"b")}), AroundBDeleted(kFinalOk),
+       Gone()},
       {"DeletableAloneTarget", AroundB().RefuseDeleteUserOwned({kTarget}), AroundBDeleted(kFinalOk), Gone()},
       {"DeletableAloneTargetWithoutSubkeys", targetOnly.RefuseDeleteUserOwned({kTarget}), {kFirstDeleted}, Gone()},
   };
