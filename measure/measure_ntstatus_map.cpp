@@ -1,12 +1,14 @@
 // Measures the platform's RtlNtStatusToDosError and prints what the
-// stand-in's table (ntstatus_map.inc) must hold: every status of the
-// severities, with facilities 0 to 0xFF and any code, that maps to a code
-// other than 317 ("no message") and that the stand-in's rules do not
-// already give. Each rule is checked over the same statuses; a status that
-// breaks one is printed too, so the comparison with the table fails.
-// Built for Windows and run under Wine; the Wine suite compares its output
-// with the table, comments left out (wine_ntstatus_map). From the top of
-// the tree, the table again, its two comment lines kept:
+// stand-in's table (platform/standin/ntstatus_map.inc) must hold: every
+// status of every severity, with a facility from 0 to 0xFF and any code,
+// that maps to a code other than 317 ("no message") and that the stand-in's
+// rules (platform/standin/status_map.cpp) do not already give. Each of those
+// rules is checked over the same statuses, and a status that breaks one is
+// printed too, so that the comparison with the table fails.
+//
+// It is built for Windows and run under Wine, and the Wine suite compares
+// its output with the table, comments left out (wine_ntstatus_map). To make
+// the table again from the top of the tree, keeping its two comment lines:
 //
 //   cmake --preset windows && cmake --build --preset windows --target measure_ntstatus_map
 //   { head -n 2 platform/standin/ntstatus_map.inc; WINEPREFIX=<a prefix of your own> WINEDEBUG=-all wine

@@ -1,17 +1,19 @@
-// Derives the stand-in's fold exceptions (platform/standin/names/
-// fold_exceptions.h) from the table of Wine's answers that measure_names.exe
-// printed (wine_names.txt, beside them), as the native suite checks
+// Derives the stand-in's fold exceptions
+// (platform/standin/names/fold_exceptions.h) from the table of Wine's
+// answers that measure_names.exe printed (wine_names.txt, beside them). The
+// native suite checks that the committed exceptions are what it derives
 // (fold_exceptions_derive_from_wine_names). From the top of the tree:
 //
 //   cmake --preset native && cmake --build --preset native --target derive_exceptions
 //   cd platform/standin/names &&
 //   ../../../build/native/measure/derive_exceptions wine_names.txt > fold_exceptions.h
 //
-// Each key of the table is named by one unit, or by two that fold alike. Its
-// fold is the member that ICU's u_tolower maps to itself (for a lone unit,
-// the unit), and the keys must be listed in increasing order of their folds:
-// else the order is not Wine's folded one and no exception table makes it
-// so. The exceptions are the units whose fold is not their u_tolower.
+// Each key of the table is named by one unit, or by two units that fold
+// alike. The key's fold is the member that ICU's u_tolower maps to itself
+// (for a lone unit, the unit itself). The keys must be listed in increasing
+// order of their folds: otherwise the order is not Wine's folded order, and
+// no table of exceptions can make it so. The exceptions are the units whose
+// fold is not their u_tolower.
 #include <unicode/uchar.h>
 
 #include <cstdio>
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
   }
   std::vector<long> fold(kUnits, 0);
   long previous = 0;
-  const standin::names::NamesTable table = standin::names::ReadNamesTable(in);
+  const winenames::NamesTable table = winenames::ReadNamesTable(in);
   if (!table.other.empty()) {
     Fail("the stand-in takes every unit as a name, and the table says otherwise: " + table.other.front());
   }

@@ -1,24 +1,25 @@
-// Measures how the registry this program runs on folds and orders key names,
-// and prints what it found as the stand-in's table
-// (platform/standin/names/wine_names.txt): run under Wine 8 it is how the
-// stand-in learns Wine's answers, and the Wine suite reruns it to check that
-// the committed table is still Wine's (wine_names_table). From the top of
-// the tree:
+// Measures how the registry that this program runs on folds and orders key
+// names, and prints what it found as the stand-in's table
+// (platform/standin/names/wine_names.txt). Run under Wine 8, it is how the
+// stand-in learns Wine's answers, and the Wine suite runs it again to check
+// that the committed table is still Wine's (wine_names_table). From the top
+// of the tree:
 //
 //   cmake --preset windows && cmake --build --preset windows --target measure_names
 //   WINEPREFIX=<a prefix of your own> WINEDEBUG=-all wine
 //     build/windows/measure/measure_names.exe > platform/standin/names/wine_names.txt
 //
-// and derive_exceptions.cpp beside it makes the stand-in's exceptions from
-// the table.
+// derive_exceptions.cpp, beside it, then makes the stand-in's fold
+// exceptions from the table.
 //
-// Below a volatile scratch key under HKCU it creates one key for every code
-// unit 1..0xFFFF but the separator, lone surrogates among them, each name
-// one unit long, in increasing order. A create that opens an existing key
-// tells which units name one key; a value on each new key tells which unit
-// made it; an open by each name must then find the same key. Listing the
-// scratch key gives the order of the distinct keys. A few sets of longer names show how whole names compare. Everything
-// it made is deleted again.
+// Below a volatile scratch key under HKCU, it creates one key for every code
+// unit from 1 to 0xFFFF but the separator, lone surrogates among them, each
+// name one unit long, in increasing order. A create that opens an existing
+// key tells which units name one key, a value on each new key tells which
+// unit made it, and an open by each name must then find the same key.
+// Listing the scratch key gives the order of the distinct keys. A few sets
+// of longer names show how whole names compare. Everything it made is
+// deleted again.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

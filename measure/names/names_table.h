@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace standin::names {
+namespace winenames {
 
 struct NamesTable {
   // Each key named by one unit, as the one-unit names that name it (the
@@ -97,4 +97,4 @@ inline NamesTable ReadNamesTable(std::istream& in) {
   return table;
 }
 
-}  // namespace standin::names
+}  // namespace winenames

@@ -1,7 +1,8 @@
-// Declarations of the stand-in for the Windows registry (the advapi32 calls
-// and ntdll's delete through a handle), lstrlenW and wide console output, for
-// builds that are not Windows. Same names, same shapes, the sizes of the
-// Windows ABI (LONG, DWORD and NTSTATUS are 32 bits, WCHAR is UTF-16).
+// Declarations of the stand-in for the Windows registry, for builds that
+// are not Windows: the advapi32 calls and ntdll's delete through a handle,
+// lstrlenW, and wide console output. They keep the Windows names and
+// shapes, and the sizes of the Windows ABI: LONG, DWORD and NTSTATUS are 32
+// bits, and WCHAR is a UTF-16 unit.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
-// The stand-in registry: keys in memory under HKEY_CURRENT_USER, a handle
-// table, and the registry functions the product calls. Each call is
-// described to the seam's gate where a test program installed one, which may
-// answer it instead of letting it run.
-#include <algorithm>
+// The five registry calls that the product makes on the stand-in:
+// RegOpenKeyExW, RegEnumKeyExW, RegQueryValueExW, RegCloseKey and
+// NtDeleteKey, with the table of the handles they open. Each call is
+// described to the seam's gate where a test program installed one, and the
+// gate may answer it instead of letting it run. Paths are resolved in
+// resolve.cpp, and statuses mapped in status_map.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -17,17 +18,7 @@ namespace {
 
 constexpr std::uintptr_t kFirstHandle = 0x1000;
 constexpr std::uintptr_t kHandleStep = 4;
-constexpr int kMaxLinkHops = 16;
 const std::u16string kLinkValueName = u"symboliclinkvalue";  // folded
-constexpr ULONG kCustomerBit = 0x20000000;
-
-struct StatusMapping {
-  ULONG status;
-  ULONG code;
-};
-constexpr StatusMapping kStatusMap[] = {
-#include "platform/standin/ntstatus_map.inc"
-};
 
 bool IsPredefined(HKEY hKey) { return RootNode(hKey) != nullptr; }
 
@@ -119,91 +110,7 @@ LONG ThroughGate(const Describer& describe, const Body& body) {
   return gate(call, CallBody(body));
 }
 
-// A link is followed by resolving its target from its own root; chains of
-// links are cut off instead of looping, and tell so, as Wine refuses a
-// looping link as an invalid parameter. As on Wine, a path through a link
-// finds the next key in the link's target, or else among the link's own
-// subkeys (which only a hive file gives it); a link without its value leads
-// nowhere, not even to those. A path below a link itself (relative to a
-// handle that opened it as a link) starts in its target too; an empty one
-// names the link.
-std::shared_ptr<Node> ResolveFrom(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
-                                  int hops, bool* looped) {
-  std::shared_ptr<Node> node = start;
-  std::shared_ptr<Node> via;  // the link whose target `node` is
-  bool cut = false;
-  // Moves from the link `node` to its target; false where the chain loops.
-  const auto follow = [&]() {
-    if (hops == kMaxLinkHops) {
-      cut = true;
-      return false;
-    }
-    auto linkRoot = RootNode(node->linkRoot);
-    auto target =
-        linkRoot && node->hasLinkValue ? ResolveFrom(linkRoot, node->linkPath, true, hops + 1, &cut) : nullptr;
-    if (cut) {
-      return false;
-    }
-    via = node->hasLinkValue ? node : nullptr;
-    node = target;
-    return true;
-  };
-  const auto fail = [&]() -> std::shared_ptr<Node> {
-    if (cut && looped != nullptr) {
-      *looped = true;
-    }
-    return nullptr;
-  };
-  const auto parts = SplitPath(path);
-  if (!parts.empty() && node->isLink && !follow()) {
-    return fail();
-  }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::u16string folded = Fold(parts[i]);
-    std::shared_ptr<Node> child;
-    for (const auto* in : {&node, &via}) {
-      if (!child && *in) {
-        const auto found = (*in)->children.find(folded);
-        if (found != (*in)->children.end()) {
-          child = found->second;
-        }
-      }
-    }
-    if (!child) {
-      return fail();
-    }
-    node = child;
-    via = nullptr;
-    const bool last = i + 1 == parts.size();
-    if (node->isLink && (!last || followLastLink)) {
-      if (!follow()) {
-        return fail();
-      }
-      if (last) {
-        return node;
-      }
-    }
-  }
-  return node;
-}
-
 }  // namespace
-
-std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
-                              bool* looped) {
-  return ResolveFrom(start, path, followLastLink, 0, looped);
-}
-
-bool DeleteNode(const std::shared_ptr<Node>& node) {
-  auto parent = node->parent.lock();
-  if (!parent) {
-    return false;
-  }
-  parent->children.erase(Fold(node->name));
-  node->deleted = true;
-  return true;
-}
-
 }  // namespace standin::detail
 
 using namespace standin::detail;
@@ -380,26 +287,4 @@ NTSTATUS NtDeleteKey(HANDLE KeyHandle) {
     }
     return STATUS_SUCCESS;
   });
-}
-
-// As Wine maps them (measured: measure/measure_ntstatus_map.cpp): a status with the
-// customer bit passes through; 0xDxxxxxxx reads as 0xCxxxxxxx; the
-// facilities that carry a Win32 code give that code; the rest by the
-// measured table, and any other has "no message".
-ULONG RtlNtStatusToDosError(NTSTATUS Status) {
-  auto status = static_cast<ULONG>(Status);
-  if ((status & kCustomerBit) != 0) {
-    return status;
-  }
-  if ((status & 0xF0000000U) == 0xD0000000U) {
-    status &= ~0x10000000U;
-  }
-  const ULONG facility = status & 0xFFFF0000U;
-  if (facility == 0x80070000U || facility == 0xC0070000U || facility == 0xC0010000U) {
-    return status & 0xFFFFU;
-  }
-  const auto* found =
-      std::lower_bound(std::begin(kStatusMap), std::end(kStatusMap), status,
-                       [](const StatusMapping& mapping, ULONG wanted) { return mapping.status < wanted; });
-  return found != std::end(kStatusMap) && found->status == status ? found->code : ERROR_MR_MID_NOT_FOUND;
 }

@@ -1,11 +1,11 @@
 // The stand-in's seam to its test-only part: how the registry calls and the
 // console reach it. The stand-in describes each call and hands it, with the
-// call's own work, to the seam's gate, which may answer it instead of
-// letting it run; wprintf writes into the seam's console instead of standard
-// output. Programs leave both slots empty. The test-only part reaches the
-// stand-in otherwise only through its state (state.h): the tree builder
-// works on the keys themselves, and the faults compare paths as the
-// stand-in does.
+// call's own work, to the seam's gate, which may answer the call instead of
+// letting it run. wprintf writes into the seam's console, where one is set,
+// instead of to standard output. Programs leave both slots empty.
+// Otherwise the test-only part reaches the stand-in only through its state
+// (state.h): the tree builder works on the keys themselves, and the faults
+// compare paths as the stand-in does.
 #pragma once
 
 #include <string>

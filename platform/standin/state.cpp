@@ -1,5 +1,6 @@
-// The stand-in's single in-process state, its seam, its case folding and
-// listing orders, and its path helpers.
+// The stand-in's single in-process state and its seam, the case folding of
+// names and the listing orders, the path helpers, the owner rule's answer
+// for a key, and the unlinking of a deleted key.
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -16,8 +17,6 @@ namespace standin::detail {
 namespace {
 
 constexpr char16_t kSeparator = u'\\';
-constexpr REGSAM kStandardRights = 0x001F0000;      // DELETE up to SYNCHRONIZE
-constexpr REGSAM kWindowsOwnerRights = 0x00060000;  // READ_CONTROL and WRITE_DAC
 constexpr std::size_t kUnits = 0x10000;
 
 // Per code unit: what it folds to, and the upper case of that.
@@ -55,7 +54,7 @@ const CaseTables& Tables() {
   return tables;
 }
 
-void Rebuild(Node& node, Order order) {
+void Rebuild(Node& node, ListingOrder order) {
   Children sorted{NameOrder{order}};
   for (auto& entry : node.children) {
     Rebuild(*entry.second, order);
@@ -105,12 +104,12 @@ bool NameOrder::UpperCaseBefore(const std::u16string& a, const std::u16string& b
   return a < b;
 }
 
-Order& CurrentOrder() {
-  static Order order = Order::kWine;
+ListingOrder& CurrentOrder() {
+  static ListingOrder order = ListingOrder::kWine;
   return order;
 }
 
-void Reorder(Order order) {
+void Reorder(ListingOrder order) {
   CurrentOrder() = order;
   Rebuild(*GetState().currentUser, order);
 }
@@ -145,14 +144,17 @@ std::u16string JoinPath(const std::u16string& base, const std::u16string& sub) {
 }
 
 bool Refuses(const State& state, const Node& node, REGSAM rights) {
-  const REGSAM refused = rights & node.denied;
-  if (refused == 0 || !node.userOwned) {
-    return refused != 0;
+  return regdel::OwnerRuleRefuses(state.ownerRule, node.owner, node.denied, rights);
+}
+
+bool DeleteNode(const std::shared_ptr<Node>& node) {
+  auto parent = node->parent.lock();
+  if (!parent) {
+    return false;
   }
-  if (state.windowsOwnerRule) {
-    return (refused & ~kWindowsOwnerRights) != 0;
-  }
-  return (rights & ~kStandardRights) != 0;
+  parent->children.erase(Fold(node->name));
+  node->deleted = true;
+  return true;
 }
 
 // The product and its tests name only this root.

@@ -1,8 +1,9 @@
-// Internal state of the stand-in registry and its path helpers, shared by
-// its implementation and its test-only part: the tree builder works on the
-// keys, the faults compare paths with the helpers. Not for product code.
+// The stand-in registry's internal state and its path helpers. The
+// stand-in's implementation and its test-only part share them: the tree
+// builder works on the keys directly, and the faults compare paths with the
+// same helpers that the calls use. Product code never includes this file.
 // Calls and console output reach the test-only part through the seam
-// (seam.h).
+// (seam.h) instead.
 #pragma once
 
 #include <cstddef>
@@ -12,31 +13,24 @@
 #include <vector>
 
 #include "platform/standin/api.h"
+#include "platform/standin/listing_order.h"
+#include "platform/vocabulary.h"
 
 namespace standin::detail {
 
 struct Node;
 
-// The orders in which a key's subkeys may be listed. Wine lists them by
-// their folded names, unit by unit; the platform promises no order, so tests
-// may ask for others.
-enum class Order {
-  kWine,
-  kUpperCase,  // as if upper-cased, the folded name breaking ties
-  kReversed,   // Wine's, last first
-};
-
-// Compares folded names in the order it holds; Wine's, on every lookup of
-// a name, inline.
+// Compares folded names in the listing order it holds. Wine's order is
+// inline, since every lookup of a name compares by it.
 struct NameOrder {
-  Order order = Order::kWine;
+  ListingOrder order = ListingOrder::kWine;
   bool operator()(const std::u16string& a, const std::u16string& b) const {
     switch (order) {
-      case Order::kWine:
+      case ListingOrder::kWine:
         return a < b;
-      case Order::kReversed:
+      case ListingOrder::kReversed:
         return b < a;
-      case Order::kUpperCase:
+      case ListingOrder::kUpperCase:
         break;
     }
     return UpperCaseBefore(a, b);
@@ -47,7 +41,7 @@ struct NameOrder {
 using Children = std::map<std::u16string, std::shared_ptr<Node>, NameOrder>;
 
 // The order that keys made from now on list their subkeys in.
-Order& CurrentOrder();
+ListingOrder& CurrentOrder();
 
 // Case-insensitive, case-preserving names: the map is keyed by the folded
 // name, in the listing order, the node keeps the name as it was created.
@@ -62,8 +56,10 @@ struct Node {
   DWORD linkValueType = REG_LINK;
   HKEY linkRoot = nullptr;
   std::u16string linkPath;
-  REGSAM denied = 0;       // rights this key's own security refuses everyone
-  bool userOwned = false;  // owned by the user, whose implicit rights the owner rule gives
+  REGSAM denied = 0;  // rights this key's own security refuses everyone
+  // Who owns the key. The owner rule gives some of the denied rights back
+  // to the user on a key the user owns.
+  regdel::Owner owner = regdel::Owner::kOther;
 };
 
 struct HandleEntry {
@@ -79,8 +75,9 @@ struct State {
   std::vector<HandleEntry> handles;
   std::vector<std::size_t> freeHandles;
   std::size_t openHandles = 0;
-  // Which owner rule Refuses applies: Wine's, or the one Windows documents.
-  bool windowsOwnerRule = false;
+  // The owner rule that Refuses applies: Wine's, or the one Windows
+  // documents.
+  regdel::OwnerRule ownerRule = regdel::OwnerRule::kWine;
 };
 
 State& GetState();
@@ -91,7 +88,7 @@ std::u16string Fold(const std::u16string& name);
 
 // Lists every key's subkeys in `order` from now on, the keys there are among
 // them.
-void Reorder(Order order);
+void Reorder(ListingOrder order);
 
 // Splits a path on backslashes, skipping empty components.
 std::vector<std::u16string> SplitPath(const std::u16string& path);
@@ -109,13 +106,9 @@ std::shared_ptr<Node> RootNode(HKEY root);
 std::shared_ptr<Node> Resolve(const std::shared_ptr<Node>& start, const std::u16string& path, bool followLastLink,
                               bool* looped = nullptr);
 
-// Whether the key's own security refuses an open asking for `rights`.
-// Wine grants a key's owner every standard right (DELETE, READ_CONTROL,
-// WRITE_DAC, WRITE_OWNER, SYNCHRONIZE) whatever the DACL says, but only to
-// an open that asks for nothing else: DELETE alone passes, DELETE|KEY_READ
-// is checked against the DACL as a whole. Windows documents an owner's
-// implicit rights as READ_CONTROL and WRITE_DAC, granted beside what the DACL
-// grants.
+// Whether the key's own security refuses an open that asks for `rights`,
+// under the state's owner rule (regdel::OwnerRuleRefuses in
+// platform/vocabulary.h, where both rules are described).
 bool Refuses(const State& state, const Node& node, REGSAM rights);
 
 // Unlinks a node from its parent and marks it deleted, so open handles to it

@@ -1,6 +1,6 @@
-// The observer behind the seam: its gate numbers every call, runs the
-// hooks, applies the faults and records the trace; its console captures what
-// wprintf writes. None of it is in the library that programs link.
+// The observer behind the seam. Its gate numbers every call, runs the
+// hooks, applies the faults and records the trace; its console captures
+// what wprintf writes. None of it is in the library that programs link.
 #include "platform/standin/testing_calls.h"
 
 #include <algorithm>
@@ -75,22 +75,6 @@ LONG Observe(CallDescription& described, const CallBody& body) {
 }();
 
 }  // namespace
-
-const char* OpName(Op op) {
-  switch (op) {
-    case Op::OpenKey:
-      return "RegOpenKeyExW";
-    case Op::DeleteKey:
-      return "NtDeleteKey";
-    case Op::EnumKey:
-      return "RegEnumKeyExW";
-    case Op::QueryValue:
-      return "RegQueryValueExW";
-    case Op::CloseKey:
-      return "RegCloseKey";
-  }
-  return "?";
-}
 
 void ResetCalls() {
   TheSeam().console = nullptr;

@@ -1,8 +1,8 @@
-// Test-only: watching the stand-in's registry calls and the console. Numbers
-// every call, runs hooks before and after it, makes matching calls fail,
-// records the trace and captures what wprintf writes: the observer behind
-// the seam's gate and console, which programs leave empty. Linked only into
-// tests and benchmarks.
+// Test-only: watching the stand-in's registry calls and its console. This
+// observer numbers every call, runs hooks before and after it, makes
+// matching calls fail, records the trace and captures what wprintf writes.
+// It sits behind the seam's gate and console, which programs leave empty.
+// It is linked only into tests and benchmarks.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,9 @@ struct Call : CallDescription {
   bool injected = false;  // the status came from a fault, not from the call's own work
 };
 
-// The platform's name for the function behind each operation.
-const char* OpName(Op op);
+// The platform's name for the function behind each operation, from the
+// one table of the calls' names (platform/vocabulary.h).
+using regdel::OpName;
 
 // Makes matching calls return `status` without doing anything: an NTSTATUS
 // for DeleteKey, a registry status otherwise. A call matches when its

@@ -68,28 +68,16 @@ void List(const Node& node, const std::u16string& prefix, std::vector<std::u16st
 void ResetTree() {
   detail::State& s = GetState();
   RemoveBelow(s.currentUser);
-  detail::Reorder(detail::Order::kWine);
+  detail::Reorder(ListingOrder::kWine);
   s.handles.clear();
   s.freeHandles.clear();
   s.openHandles = 0;
-  s.windowsOwnerRule = false;
+  s.ownerRule = OwnerRule::kWine;
 }
 
 std::u16string FoldName(const std::u16string& name) { return detail::Fold(name); }
 
-void SetListingOrder(ListingOrder order) {
-  switch (order) {
-    case ListingOrder::kWine:
-      detail::Reorder(detail::Order::kWine);
-      return;
-    case ListingOrder::kUpperCase:
-      detail::Reorder(detail::Order::kUpperCase);
-      return;
-    case ListingOrder::kReversed:
-      detail::Reorder(detail::Order::kReversed);
-      return;
-  }
-}
+void SetListingOrder(ListingOrder order) { detail::Reorder(order); }
 
 bool CreateKey(HKEY root, const std::u16string& path) { return Create(root, path) != nullptr; }
 
@@ -210,18 +198,18 @@ bool SetValue(HKEY root, const std::u16string& path, const std::u16string& value
   return true;
 }
 
-bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights, Owner owner) {
+bool Refuse(HKEY root, const std::u16string& path, REGSAM rights, Owner owner) {
   auto start = detail::RootNode(root);
   auto node = start ? detail::Resolve(start, path, false) : nullptr;
   if (!node || node == start) {
     return false;
   }
   node->denied |= rights;
-  node->userOwned = owner == Owner::kUser;
+  node->owner = owner;
   return true;
 }
 
-void SetOwnerRule(OwnerRule rule) { GetState().windowsOwnerRule = rule == OwnerRule::kWindows; }
+void SetOwnerRule(OwnerRule rule) { GetState().ownerRule = rule; }
 
 bool RemoveTree(HKEY root, const std::u16string& path) {
   auto start = detail::RootNode(root);

@@ -1,6 +1,6 @@
 // Test-only: building and inspecting the stand-in's registry, as another
-// program or a hive written by other means could leave it. Linked only into
-// tests and benchmarks.
+// program or a hive written by other means could leave it. It is linked
+// only into tests and benchmarks.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/standin/api.h"
+#include "platform/standin/listing_order.h"
 #include "platform/vocabulary.h"
 
 namespace standin {
@@ -20,15 +21,8 @@ void ResetTree();
 // names that fold alike name one key.
 std::u16string FoldName(const std::u16string& name);
 
-// The orders a key's subkeys may be listed in. The platform promises none;
-// the stand-in lists in Wine's unless a test asks for another.
-enum class ListingOrder {
-  kWine,       // by folded name (FoldName), unit by unit
-  kUpperCase,  // as if upper-cased, unit by unit
-  kReversed,   // Wine's, last first
-};
-// Lists every key's subkeys in `order` from now on, the keys already there
-// among them; ResetTree and Reset restore kWine.
+// Lists every key's subkeys in `order` (listing_order.h) from now on, the keys
+// already there among them. ResetTree and Reset restore kWine.
 void SetListingOrder(ListingOrder order);
 
 // Creates the key and any missing parents (through links). False for an
@@ -72,16 +66,11 @@ using regdel::Owner;
 // Makes the key stored at `path` (a link itself, not its target), owned by
 // `owner`, refuse everyone the `rights`: every open that asks for any of
 // them, but what the owner rule grants the owner.
-bool DenyAccess(HKEY root, const std::u16string& path, REGSAM rights, Owner owner = Owner::kOther);
+bool Refuse(HKEY root, const std::u16string& path, REGSAM rights, Owner owner = Owner::kOther);
 
-// What a key's owner is granted whatever its DACL says. kWine, as measured on
-// Wine 8: every standard right (DELETE, READ_CONTROL, WRITE_DAC, WRITE_OWNER,
-// SYNCHRONIZE), to an open that asks for no other right; an open for DELETE
-// alone of a user-owned key that refuses DELETE succeeds, one for
-// DELETE|KEY_READ fails. kWindows, as Windows documents it: READ_CONTROL and
-// WRITE_DAC only, beside what the DACL grants, so no implicit DELETE.
-// ResetTree restores kWine.
-enum class OwnerRule { kWine, kWindows };
+// The owner rule that the stand-in's opens follow (platform/vocabulary.h
+// describes both). ResetTree restores kWine.
+using regdel::OwnerRule;
 void SetOwnerRule(OwnerRule rule);
 
 // Gives the key stored at `path` a value of that type (no data is kept).

@@ -10,14 +10,14 @@
 #include "platform/platform.h"
 #include "platform/vocabulary.h"
 #include "tests/contract/builder.h"
-#include "tests/support/walk_facts.h"
+#include "tests/support/link_value.h"
 
 namespace contract {
 
 using regdel::Op;
 
 inline constexpr DWORD kOpenLink = REG_OPTION_OPEN_LINK;
-inline constexpr REGSAM kWriteDac = 0x00040000;  // WRITE_DAC
+using regdel::kWriteDac;
 inline constexpr LONG kBuilt = ERROR_SUCCESS;
 inline constexpr LONG kNotBuilt = -1;
 using support::kLinkValue;
@@ -25,7 +25,7 @@ using support::kLinkValue;
 inline constexpr int kSlots = 3;
 
 // What a build action makes of the state; kNone for a call.
-enum class Build { kNone, kKey, kLink, kHive, kDeny, kValue, kRemove, kBelowLink, kCounted, kRaw };
+enum class Build { kNone, kKey, kLink, kHive, kRefuse, kValue, kRemove, kBelowLink, kCounted, kRaw };
 
 // Where an open's path starts: below the scratch key, at the root itself,
 // or below a handle of an earlier action.
@@ -70,7 +70,7 @@ inline Action Hive(const Text& parent, HiveState state, const Text& target = u"t
   return action;
 }
 inline Action Refuse(const Text& path, REGSAM rights, Owner owner) {
-  Action action = Built(Build::kDeny, path, {}, rights);
+  Action action = Built(Build::kRefuse, path, {}, rights);
   action.owner = owner;
   return action;
 }

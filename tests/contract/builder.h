@@ -47,13 +47,9 @@ enum class HiveState {
 // Loads, at `parent` (absent before), a hive holding the link `name` in that
 // state; where the prefix holds the row's states, finds it there.
 bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text& target);
-// The same state in the text of the prefix's user.reg, below the scratch key
-// of the row's own, for the prefix to hold before its server starts.
-std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,
-                           const Text& target);
 
 // Makes the key at `path` (a link itself) refuse everyone `rights`.
-bool Deny(const Text& path, REGSAM rights, Owner owner);
+bool Refuse(const Text& path, REGSAM rights, Owner owner);
 // Gives the key at `path` (a link itself) a value of that type.
 bool Value(const Text& path, const Text& name, DWORD type);
 // Removes the key at `path` and everything below it, links themselves, as
@@ -72,7 +68,9 @@ bool CreateRaw(const Text& parent, const Text& name);
 
 using build::HiveState;
 
-// The text of every row's hive states for the prefix's user.reg.
+// The text of every row's hive states for the prefix's user.reg, which the
+// Wine suite's prefix script writes there before the server starts. Only
+// the Windows builder defines it, since the stand-in has no prefix.
 std::string PrefixHives();
 
 // The contract's strings as the platform's.

@@ -50,10 +50,8 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
   return false;
 }
 
-std::string PrefixHiveText(const std::string&, const Text&, const Text&, HiveState, const Text&) { return {}; }
-
-bool Deny(const Text& path, REGSAM rights, Owner owner) {
-  return standin::DenyAccess(HKEY_CURRENT_USER, Below(path), rights, owner);
+bool Refuse(const Text& path, REGSAM rights, Owner owner) {
+  return standin::Refuse(HKEY_CURRENT_USER, Below(path), rights, owner);
 }
 
 bool Value(const Text& path, const Text& name, DWORD type) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "regtree/walk_facts.h"
+#include "tests/contract/actions.h"
 #include "tests/contract/builder.h"
 #include "tests/real_registry/hive.h"
 #include "tests/real_registry/keys.h"
@@ -72,6 +73,22 @@ std::string HiveText(const std::wstring& name, HiveState state, const std::wstri
 // says it does.
 const std::wstring kPrefixHives = L"Software\\ContractHive";
 bool FromPrefix() { return GetEnvironmentVariableW(L"REGDEL_CONTRACT_PREFIX_HIVES", nullptr, 0) != 0; }
+
+// The text of one hive state of the row `row` for the prefix's user.reg,
+// below the row's own scratch key, for the prefix to hold before its server
+// starts. Empty for a state that the row must load and unload itself.
+std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,
+                           const Text& target) {
+  if (Unremovable(state)) {
+    return {};
+  }
+  const std::wstring scratch = kPrefixHives + L"\\" + std::wstring(row.begin(), row.end());
+  std::string key;
+  for (char c : Ascii(scratch + L"\\" + W(parent) + L"\\" + W(name))) {
+    key += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return "\n" + LinkKeys(key, state, realreg::NativePath(scratch + L"\\" + W(target)));
+}
 
 Text& CurrentScratch() {
   static Text scratch = u"Software\\Contract";
@@ -147,20 +164,7 @@ bool HiveLink(const Text& parent, const Text& name, HiveState state, const Text&
   return true;
 }
 
-std::string PrefixHiveText(const std::string& row, const Text& parent, const Text& name, HiveState state,
-                           const Text& target) {
-  if (Unremovable(state)) {
-    return {};
-  }
-  const std::wstring scratch = kPrefixHives + L"\\" + std::wstring(row.begin(), row.end());
-  std::string key;
-  for (char c : Ascii(scratch + L"\\" + W(parent) + L"\\" + W(name))) {
-    key += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  }
-  return "\n" + LinkKeys(key, state, realreg::NativePath(scratch + L"\\" + W(target)));
-}
-
-bool Deny(const Text& path, REGSAM rights, Owner owner) {
+bool Refuse(const Text& path, REGSAM rights, Owner owner) {
   if (realreg::Refuse(Below(path), rights, owner) != ERROR_SUCCESS) {
     return false;
   }
@@ -202,4 +206,17 @@ bool CreateCounted(const Text& parent, const Text& name) {
 bool CreateRaw(const Text&, const Text&) { return false; }
 
 }  // namespace build
+
+std::string PrefixHives() {
+  std::string text;
+  for (const Row& row : Rows()) {
+    for (const Action& action : row.actions) {
+      if (action.build == Build::kHive) {
+        text += PrefixHiveText(row.name, action.path, u"l", action.hive, action.other);
+      }
+    }
+  }
+  return text;
+}
+
 }  // namespace contract

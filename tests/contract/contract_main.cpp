@@ -1,6 +1,7 @@
-// Entry of the contract on Windows: GoogleTest's, or with --prefix-hives the
-// text of the rows' hive states for the prefix's user.reg, which the Wine
-// suite's prefix script writes there before the server starts.
+// The contract's entry on Windows. It runs GoogleTest, or, given
+// --prefix-hives, prints the text of the rows' hive states for the prefix's
+// user.reg, which the Wine suite's prefix script writes there before the
+// server starts.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -17,13 +17,38 @@
 namespace contract {
 namespace {
 
-// What an action did, for the failure message.
+// A build action's name. A switch without a default, so that the compiler
+// stops the build when a new kind of build has no name here.
+const char* BuildName(Build build) {
+  switch (build) {
+    case Build::kNone:
+      return "";
+    case Build::kKey:
+      return "Key";
+    case Build::kLink:
+      return "Link";
+    case Build::kHive:
+      return "Hive";
+    case Build::kRefuse:
+      return "Refuse";
+    case Build::kValue:
+      return "Value";
+    case Build::kRemove:
+      return "Remove";
+    case Build::kBelowLink:
+      return "BelowLink";
+    case Build::kCounted:
+      return "Counted";
+    case Build::kRaw:
+      return "Raw";
+  }
+  return "?";
+}
+
+// What an action did, for the failure message. A call is named by the
+// platform function behind it (regdel::OpName).
 std::string Describe(std::size_t index, const Action& action) {
-  static const char* const kBuilds[] = {"",      "Key",    "Link",      "Hive",    "Deny",
-                                        "Value", "Remove", "BelowLink", "Counted", "Raw"};
-  static const char* const kCalls[] = {"Open", "Delete", "Enum", "Query", "Close"};
-  const char* what =
-      action.build == Build::kNone ? kCalls[static_cast<int>(action.call)] : kBuilds[static_cast<int>(action.build)];
+  const char* what = action.build == Build::kNone ? regdel::OpName(action.call) : BuildName(action.build);
   std::string text = "action " + std::to_string(index) + ": " + what;
   if (!action.path.empty()) {
     text += " ";
@@ -42,8 +67,8 @@ bool BuildPart(const Action& action) {
       return build::Link(action.path, action.other, action.number);
     case Build::kHive:
       return build::HiveLink(action.path, u"l", action.hive, action.other);
-    case Build::kDeny:
-      return build::Deny(action.path, action.number, action.owner);
+    case Build::kRefuse:
+      return build::Refuse(action.path, action.number, action.owner);
     case Build::kValue:
       return build::Value(action.path, action.other, action.number);
     case Build::kRemove:
@@ -136,22 +161,6 @@ TEST_P(ContractTest, AnswersAsWine) {
     ASSERT_NO_FATAL_FAILURE(Run(row.actions[i]));
   }
 }
-
-}  // namespace
-
-std::string PrefixHives() {
-  std::string text;
-  for (const Row& row : Rows()) {
-    for (const Action& action : row.actions) {
-      if (action.build == Build::kHive) {
-        text += build::PrefixHiveText(row.name, action.path, u"l", action.hive, action.other);
-      }
-    }
-  }
-  return text;
-}
-
-namespace {
 
 std::vector<Row> RowsHere() {
   std::vector<Row> here;

@@ -1,6 +1,6 @@
-// The platform's mapping of NTSTATUS to the registry's error codes, which
-// the walk applies to its deletes' statuses: on the stand-in, as Wine maps
-// them.
+// The platform's mapping of an NTSTATUS to a registry error code, which the
+// walk applies to the statuses of its deletes. The same rows run on the
+// stand-in and on Wine, so the stand-in must map each status as Wine does.
 #include <gtest/gtest.h>
 
 #include <ios>

@@ -236,10 +236,10 @@ TEST(CheckerModel, KeysTheWalkMayNotTouchStopTheirParentsLoop) {
        {Under(u"m" + nul + u"x"), Under(u"m" + nul + u"x") + u"\\inner"}},
       {"unreadable key with a subkey",
        m,
-       [](World& w, const std::u16string& k) { w.plan.unreadable = {k}; },
+       [](World& w, const std::u16string& k) { w.plan.refuseReads = {k}; },
        {m, m + u"\\inner"}},
       // Its subkey goes; the key itself stays.
-      {"undeletable key", m, [](World& w, const std::u16string& k) { w.plan.undeletable = {k}; }, {m}},
+      {"undeletable key", m, [](World& w, const std::u16string& k) { w.plan.refuseDelete = {k}; }, {m}},
   };
   for (const Row& row : rows) {
     World world;
@@ -252,7 +252,7 @@ TEST(CheckerModel, KeysTheWalkMayNotTouchStopTheirParentsLoop) {
   // Keys that need no reading or listing go, and the target after them: an
   // unreadable leaf, a leaf that carries the link value, a link.
   for (const auto know :
-       {+[](World& w) { w.plan.unreadable = {Under(u"m")}; }, +[](World& w) { w.plan.linkValued = {Under(u"m")}; },
+       {+[](World& w) { w.plan.refuseReads = {Under(u"m")}; }, +[](World& w) { w.plan.linkValued = {Under(u"m")}; },
         +[](World& w) {
           w.plan.links = {{Under(u"m"), kOutsideTree}};
         }}) {

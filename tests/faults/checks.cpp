@@ -1,5 +1,5 @@
-// The checks of a run's calls and of the state it leaves, and the walker's
-// prediction of what fault-free runs leave.
+// The checks of a run's calls and of the state that it leaves, and the
+// walker's prediction of what a fault-free run leaves.
 #include "tests/faults/checks.h"
 
 #include <algorithm>
@@ -73,15 +73,13 @@ struct Shape {
   }
 };
 
-support::ModelKey ModelOf(const std::unordered_map<std::u16string, KeyFacts>& facts, const Shape& shape,
+// The model of the key at `path`: its flags from the world's facts, its
+// name and subkeys from the tree the stand-in lists.
+support::ModelKey ModelOf(const std::unordered_map<std::u16string, support::ModelKey>& facts, const Shape& shape,
                           const std::u16string& path) {
-  support::ModelKey key;
-  key.name = path.substr(path.rfind(kSeparator) + 1);
   const auto known = facts.find(path);
-  const KeyFacts fact = known == facts.end() ? KeyFacts() : known->second;
-  key.linkValue = fact.linkValue;
-  key.refusesReads = fact.refusesReads;
-  key.refusesDelete = fact.refusesDelete;
+  support::ModelKey key = known == facts.end() ? support::ModelKey() : known->second;
+  key.name = path.substr(path.rfind(kSeparator) + 1);
   for (const auto& child : shape.children.at(path)) {
     key.children.push_back(ModelOf(facts, shape, child));
   }

@@ -1,10 +1,11 @@
-// Another process changing the tree while the walk runs: at every call of a
-// walk in turn, it removes a key, adds keys, removes the whole target, puts
-// back a key just deleted, or turns a key into a link. The walk must end,
-// keep its rules, and its result must tell what is left; it must never
-// reach behind a link, except where a key above the one a call names became
-// one, since every call names its key by path from the root. Each runs
-// under every answer the stand-in gives where the platform leaves it open.
+// Another process changing the tree while the walk runs. At every call of
+// a walk in turn, it removes a key, adds keys, removes the whole target,
+// puts back a key just deleted, or turns a key into a link. The walk must
+// end and keep its rules, and its result must tell what is left. It must
+// never reach behind a link, except where a key above the one that a call
+// names became a link, since every call names its key by its path from the
+// root. Each case runs under every answer that the stand-in gives where the
+// platform leaves the answer open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ using support::When;
 const TreePlan kTree =
     TreePlan()
         .Keys({Under(u"a"), Under(u"b\\c"), Under(u"b\\d\\e"), Under(u"f"), Under(u"g\\h"), Under(u"g\\_i")})
-        .OwnedUndeletable({Under(u"b\\d"), Under(u"f")});
+        .RefuseDeleteUserOwned({Under(u"b\\d"), Under(u"f")});
 
 // Outside, the names found below the tree's inner keys: a path that runs
 // through a link to it names keys that are there.

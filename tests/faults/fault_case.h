@@ -1,6 +1,7 @@
-// One case of the fault suite: build the tree, add the faults, run, check
-// against the rules, then check a fault-free run on whatever is left; and
-// the failures the platform can return, for the cases to inject.
+// One case of the fault suite: it builds the tree, adds the faults, runs the
+// walk and checks the run against the walk's rules, then checks a
+// fault-free run on whatever is left. Also the failures that the platform
+// can return, for the cases to inject.
 #pragma once
 
 #include <vector>

@@ -1,9 +1,10 @@
-// Seeded random trees (up to a few thousand keys, names of every kind,
-// paths past the buffer, links, keys refusing the walk, some owned by the
-// user) under seeded random fault schedules, each run checked against the
-// walk's rules, under each of the stand-in's answers where the platform
-// leaves them open: Wine's with the full number of cases, the others with
-// fewer. REGDEL_FAULT_SEED and REGDEL_FAULT_CASES pick the cases; a failure
+// Seeded random trees under seeded random fault schedules, each run checked
+// against the walk's rules. The trees have up to a few thousand keys, names
+// of every kind, paths longer than the buffer, links, and keys that refuse
+// the walk, some of them owned by the user. Each tree runs under each of the
+// stand-in's answers where the platform leaves the answer open: Wine's
+// answers with the full number of cases, the others with fewer.
+// REGDEL_FAULT_SEED and REGDEL_FAULT_CASES pick the cases, and a failure
 // names its seed and its test.
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
       const std::u16string& to = linkTargets[rng.Index(4)];
       const DWORD type = types[rng.Index(5)];
       const REGSAM refused = refusals[rng.Index(6)];
-      out.plan.links.push_back(LinkPlan{nodes[i].path, to}.OfType(type).Refusing(refused));
+      out.plan.links.push_back(LinkPlan{nodes[i].path, to}.OfType(type).Refuse(refused));
     } else if (!hasChildren[i]) {
       out.plan.keys.push_back(nodes[i].path);
     }
@@ -189,12 +190,12 @@ void GenerateTree(Rng& rng, GeneratedCase& out) {
     if (rng.Percent(1)) {
       out.plan.linkValued.push_back(nodes[i].path);
     } else if (rng.Percent(1)) {
-      out.plan.unreadable.push_back(nodes[i].path);
+      out.plan.refuseReads.push_back(nodes[i].path);
     } else if (rng.Percent(1)) {
-      out.plan.undeletable.push_back(nodes[i].path);
+      out.plan.refuseDelete.push_back(nodes[i].path);
     } else if (rng.Percent(2)) {
       // The owner rule decides whether the walk may delete it.
-      out.plan.ownedUndeletable.push_back(nodes[i].path);
+      out.plan.refuseDeleteUserOwned.push_back(nodes[i].path);
     }
   }
 }
@@ -227,7 +228,7 @@ GeneratedCase Generate(std::uint64_t seed) {
   if (kind < 3) {
     // No target at all.
   } else if (kind < 6) {
-    out.plan.links.push_back(LinkPlan{kTarget, kOutsideTree}.Refusing(rng.Percent(50) ? KEY_QUERY_VALUE : REGSAM{0}));
+    out.plan.links.push_back(LinkPlan{kTarget, kOutsideTree}.Refuse(rng.Percent(50) ? KEY_QUERY_VALUE : REGSAM{0}));
     out.paths.push_back(kTarget);
   } else {
     GenerateTree(rng, out);
@@ -282,7 +283,7 @@ TEST_P(RandomFaults, GeneratedTreesAndSchedulesKeepTheRules) {
         std::any_of(c.plan.links.begin(), c.plan.links.end(), [](const LinkPlan& link) { return link.refuses != 0; })
             ? 1U
             : 0U;
-    ownedRefusing += c.plan.ownedUndeletable.empty() ? 0U : 1U;
+    ownedRefusing += c.plan.refuseDeleteUserOwned.empty() ? 0U : 1U;
   }
   standin::Reset();
   // The default cases must cover what they are meant to.

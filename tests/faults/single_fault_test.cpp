@@ -1,8 +1,9 @@
-// Every call of a walk on a few small trees, links of every kind among them,
-// failing in turn, once or from then on, with each status the platform can
-// return there; every run checked against the walk's rules, then followed by
-// a fault-free run. Each tree runs under Wine's answers and under every other
-// answer the platform leaves open that can change what the walk meets there.
+// Every call of a walk on a few small trees, links of every kind among
+// them, made to fail in turn, once or from then on, with each status that
+// the platform can return there. Every run is checked against the walk's
+// rules and then followed by a fault-free run. Each tree runs under Wine's
+// answers, and under every other answer that the platform leaves open and
+// that can change what the walk meets there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,8 +59,8 @@ TreePlan Links() {
       .Links({LinkPlan{Under(u"a\\toTree"), kOutsideTree},
               LinkPlan{Under(u"a\\toLeafAsString"), kOutsideLeaf}.OfType(REG_SZ),
               LinkPlan{Under(u"dangling"), kNowhere}.OfType(REG_NONE),
-              LinkPlan{Under(u"refusesReads"), kOutsideLeaf}.Refusing(KEY_QUERY_VALUE),
-              LinkPlan{Under(u"zRefusesDelete"), kOutsideTree}.Refusing(DELETE)});
+              LinkPlan{Under(u"refusesReads"), kOutsideLeaf}.Refuse(KEY_QUERY_VALUE),
+              LinkPlan{Under(u"zRefusesDelete"), kOutsideTree}.Refuse(DELETE)});
 }
 
 // Keys the user owns that refuse DELETE: under Wine's owner rule each goes
@@ -69,7 +70,7 @@ TreePlan Links() {
 TreePlan OwnedKeys() {
   return TreePlan()
       .Keys({Under(u"_x"), Under(u"a"), Under(u"[y\\inner"), Under(u"B")})
-      .OwnedUndeletable({Under(u"_x"), Under(u"[y")});
+      .RefuseDeleteUserOwned({Under(u"_x"), Under(u"[y")});
 }
 
 const TreeCase kTrees[] = {
@@ -83,8 +84,8 @@ const TreeCase kTrees[] = {
     // an open for DELETE alone, and a key listed through one for reading.
     {"KeysRefusingOneRight", TreePlan()
                                  .Keys({Under(u"aNoRead"), Under(u"zNoDelete\\x")})
-                                 .Unreadable({Under(u"aNoRead")})
-                                 .Undeletable({Under(u"zNoDelete")})},
+                                 .RefuseReads({Under(u"aNoRead")})
+                                 .RefuseDelete({Under(u"zNoDelete")})},
     {"Chain20", TreePlan().Keys({support::Chain<std::u16string>(20)})},
     {"OwnedKeysRefusingDelete", OwnedKeys()},
 };

@@ -1,9 +1,10 @@
-// Reads a run's trace through the shared walker: each step the walker takes
-// must be the next recorded call, made as that step makes it, and its
-// recorded status is the answer (Calls). The lines the walker then prints
-// must be the run's (Lines), and the result its last step gives must be the
-// run's (Result). Where run and walker part, the first difference is the one
-// problem, told with what came just before and the walker's rule.
+// Reads a run's trace through the shared walker. Each step that the walker
+// takes must be the next recorded call, made as that step makes it, and the
+// call's recorded status is the step's answer (the Calls rule). The lines
+// that the walker then prints must be the run's (Lines), and the result
+// that its last step gives must be the run's (Result). Where the run and the
+// walker part, the first difference is the one problem reported, with what
+// came just before it and the walker's rule.
 #include <algorithm>
 #include <cstddef>
 #include <optional>

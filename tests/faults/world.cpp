@@ -1,4 +1,5 @@
-// What the fault suite's checker knows of a tree, and the build of its plan.
+// What the fault suite's checker knows of a tree, and the build of a case's
+// tree plan.
 #include "tests/faults/world.h"
 
 #include <algorithm>
@@ -13,28 +14,6 @@
 namespace faulttest {
 namespace {
 
-// The rights a key's owner holds whatever the key's DACL says, to an open
-// that asks for `asked`: under Wine's rule every standard right (DELETE to
-// SYNCHRONIZE) to an open that asks for nothing else, under Windows'
-// READ_CONTROL and WRITE_DAC to any.
-REGSAM OwnerHolds(standin::OwnerRule rule, REGSAM asked) {
-  constexpr REGSAM kStandardRights = 0x001F0000;
-  constexpr REGSAM kWriteDac = 0x00040000;
-  if (rule == standin::OwnerRule::kWindows) {
-    return READ_CONTROL | kWriteDac;
-  }
-  return (asked & ~kStandardRights) == 0 ? kStandardRights : 0;
-}
-
-// Whether a key's own refusal refuses an open that asks for `asked`. A key
-// the user owns that refuses DELETE refuses, under Wine's rule, only an
-// open that asks for more beside it; the walk's lines are then those of a
-// key that refuses nothing, since it deletes such a key by path.
-bool Refuses(const support::Refusal& refusal, REGSAM asked, standin::OwnerRule rule) {
-  const REGSAM held = refusal.owner == support::Owner::kUser ? OwnerHolds(rule, asked) : 0;
-  return (refusal.rights & asked & ~held) != 0;
-}
-
 void EraseAtOrBelow(std::vector<std::u16string>& paths, const std::u16string& path) {
   paths.erase(std::remove_if(paths.begin(), paths.end(),
                              [&](const std::u16string& key) { return support::AtOrBelow(key, path); }),
@@ -43,8 +22,8 @@ void EraseAtOrBelow(std::vector<std::u16string>& paths, const std::u16string& pa
 
 }  // namespace
 
-std::unordered_map<std::u16string, KeyFacts> World::Facts() const {
-  std::unordered_map<std::u16string, KeyFacts> facts;
+std::unordered_map<std::u16string, support::ModelKey> World::Facts() const {
+  std::unordered_map<std::u16string, support::ModelKey> facts;
   for (const auto& link : plan.links) {
     facts[link.path].linkValue = true;
   }
@@ -58,15 +37,15 @@ std::unordered_map<std::u16string, KeyFacts> World::Facts() const {
     }
   }
   for (const auto& refusal : plan.Refusals()) {
-    KeyFacts& key = facts[refusal.path];
-    key.refusesReads = key.refusesReads || Refuses(refusal, KEY_READ, answers.owner);
-    key.refusesDelete = key.refusesDelete || Refuses(refusal, DELETE, answers.owner);
+    support::ModelKey& key = facts[refusal.path];
+    key.refusesReads = key.refusesReads || support::RefusesOpen(refusal, KEY_READ, answers.owner);
+    key.refusesDelete = key.refusesDelete || support::RefusesOpen(refusal, DELETE, answers.owner);
   }
   return facts;
 }
 
 void World::Removed(const std::u16string& path) {
-  for (auto* paths : {&plan.unreadable, &plan.undeletable, &plan.ownedUndeletable, &plan.linkValued}) {
+  for (auto* paths : {&plan.refuseReads, &plan.refuseDelete, &plan.refuseDeleteUserOwned, &plan.linkValued}) {
     EraseAtOrBelow(*paths, path);
   }
   plan.links.erase(std::remove_if(plan.links.begin(), plan.links.end(),

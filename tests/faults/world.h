@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
+#include "tests/support/model.h"
 #include "tests/support/standin_run.h"
 #include "tests/support/standin_tree.h"
 #include "tests/support/tree_plan.h"
@@ -52,13 +53,6 @@ const std::vector<Answers>& EveryAnswers();
 std::string AnswersName(const Answers& answers);
 inline void PrintTo(const Answers& answers, std::ostream* out) { *out << AnswersName(answers); }
 
-// What the checker knows of a key beyond what the stand-in shows.
-struct KeyFacts {
-  bool linkValue = false;      // a link, or an ordinary key that carries a value of the link value's name
-  bool refusesReads = false;   // its own security refuses an open for KEY_READ: a link's included
-  bool refusesDelete = false;  // its own security refuses an open for DELETE alone: a link's included
-};
-
 // What the checker knows of the tree beyond what the stand-in shows.
 struct World {
   std::u16string target = support::kTarget;
@@ -81,9 +75,11 @@ struct World {
   // gone while the walk truthfully says some of it remained.
   std::uint64_t targetRemovedBefore = 0;
 
-  // Every key the world knows more of than the stand-in shows, under the
-  // answers' owner rule; any other key is an ordinary one.
-  std::unordered_map<std::u16string, KeyFacts> Facts() const;
+  // Every key that the world knows more of than the stand-in shows, as the
+  // model's flags (support::ModelKey) under the answers' owner rule. The
+  // name and the subkeys are left empty for the checker to fill in from the
+  // tree the stand-in lists. Any key not named here is an ordinary one.
+  std::unordered_map<std::u16string, support::ModelKey> Facts() const;
   // Another process removed the key at `path` and everything below it:
   // their own security went with them, and a key it makes there has none.
   void Removed(const std::u16string& path);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using standin::names::NamesTable;
+using winenames::NamesTable;
 
 const std::u16string kParent = u"T";
 
@@ -33,7 +33,7 @@ std::string Hex(const std::u16string& name) {
 NamesTable ReadTable() {
   std::ifstream in(REGDEL_WINE_NAMES);
   EXPECT_TRUE(in) << "cannot read " << REGDEL_WINE_NAMES;
-  NamesTable table = standin::names::ReadNamesTable(in);
+  NamesTable table = winenames::ReadNamesTable(in);
   for (const std::string& line : table.other) {
     ADD_FAILURE() << "a line the stand-in does not model: " << line;
   }

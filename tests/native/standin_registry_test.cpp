@@ -1,6 +1,7 @@
-// The stand-in's registry model where the contract (tests/contract) does not
-// reach: the walk's delete by path on it, listing past index 0, the handle
-// count, the owner rules the platform leaves open, and the ABI's sizes.
+// The stand-in's registry where the contract (tests/contract) does not
+// reach: the walk's delete by path on it, listings past index 0, the count
+// of open handles, both owner rules that the platform leaves open, and the
+// sizes of the ABI.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,7 +87,7 @@ TEST_F(StandinTest, WindowsOwnerRuleGrantsTheOwnerNoImplicitDelete) {
     standin::Reset();
     standin::SetOwnerRule(OwnerRule::kWindows);
     ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
-    ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"k", row.denied, row.owner));
+    ASSERT_TRUE(standin::Refuse(HKEY_CURRENT_USER, u"k", row.denied, row.owner));
     HKEY hKey = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"k", REG_OPTION_OPEN_LINK, row.asked, &hKey), row.status);
     EXPECT_EQ(hKey != nullptr, row.status == ERROR_SUCCESS);
@@ -98,7 +99,7 @@ TEST_F(StandinTest, WindowsOwnerRuleGrantsTheOwnerNoImplicitDelete) {
   standin::SetOwnerRule(OwnerRule::kWindows);
   standin::Reset();
   ASSERT_TRUE(standin::CreateKey(HKEY_CURRENT_USER, u"k"));
-  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, u"k", DELETE, Owner::kUser));
+  ASSERT_TRUE(standin::Refuse(HKEY_CURRENT_USER, u"k", DELETE, Owner::kUser));
   EXPECT_EQ(DeleteStored(u"k"), ERROR_SUCCESS);
 }
 

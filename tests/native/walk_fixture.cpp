@@ -21,8 +21,8 @@ void Link(const std::u16string& path, const std::u16string& to, DWORD type) {
   ASSERT_TRUE(standin::CreateLink(HKEY_CURRENT_USER, path, HKEY_CURRENT_USER, to, type)) << Utf8(path);
 }
 
-void Deny(const std::u16string& path, REGSAM rights) {
-  ASSERT_TRUE(standin::DenyAccess(HKEY_CURRENT_USER, path, rights)) << Utf8(path);
+void Refuse(const std::u16string& path, REGSAM rights) {
+  ASSERT_TRUE(standin::Refuse(HKEY_CURRENT_USER, path, rights)) << Utf8(path);
 }
 
 bool Is(const standin::Call& call, standin::Op op, REGSAM access, const std::u16string& path) {

@@ -1,11 +1,11 @@
-// The fixture of the walk tests on the stand-in registry: builds trees
+// The fixture of the walk tests on the stand-in registry. It builds trees
 // beside the sentinels and the keys outside, runs the walk through the
-// suites' one runner within a budget sized to the registry, and fails a test
-// with the calls and lines of a walk that did not end. Also the one case
-// type of the walk's tables, the shared ones (tests/support/walk_cases.h)
-// and the stand-in's own (walk_test.cpp and crafted_tree_test.cpp), whose
-// one test body is in walk_test.cpp. What other suites share is in
-// tests/support.
+// suites' one runner within a budget sized to the registry, and fails a
+// test with the calls and lines of a walk that did not end. It also holds
+// the one case type of the walk's tables: the shared tables
+// (tests/support/walk_cases.h) and the stand-in's own (walk_test.cpp and
+// crafted_tree_test.cpp) are all run by the one test body in walk_test.cpp.
+// What the other suites share is in tests/support.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,36 +29,13 @@
 
 namespace walktest {
 
-// What the walk tests write their trees, faults and lines with.
+// The walk tests write their trees, lines and endings in the words that
+// every suite shares (tests/support), all of them. A using-directive takes
+// them in whole, so that a new helper there needs no line here. Their
+// faults and calls are the stand-in's.
+using namespace support;
 using standin::Fault;
 using standin::Op;
-using support::Append;
-using support::Ending;
-using support::Entered;
-using support::FirstRefused;
-using support::Gone;
-using support::Joined;
-using support::kClosed;
-using support::kCloseFailed;
-using support::kEnumFailed;
-using support::kFinalFailed;
-using support::kFinalOk;
-using support::kFirstDeleted;
-using support::kNotFound;
-using support::kNowhere;
-using support::kOpened;
-using support::kOutsideLeaf;
-using support::kOutsideTree;
-using support::kSentinels;
-using support::kTarget;
-using support::kTrying;
-using support::OpenError;
-using support::Stays;
-using support::Under;
-using support::Utf8;
-
-using support::Lines;
-using support::Paths;
 
 // Creates each path (relative to HKEY_CURRENT_USER) with its parents.
 void Keys(const Paths& paths);
@@ -66,7 +43,7 @@ void Keys(const Paths& paths);
 void Link(const std::u16string& path, const std::u16string& to, DWORD type = REG_LINK);
 // Makes the key stored at `path` (a link itself, not its target) refuse
 // every open that asks for any of `rights`.
-void Deny(const std::u16string& path, REGSAM rights);
+void Refuse(const std::u16string& path, REGSAM rights);
 
 // Whether `call` is the one a test means: by operation, by rights its open
 // asks for or its handle holds (DELETE for any open, delete or close made

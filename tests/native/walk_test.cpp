@@ -384,7 +384,7 @@ TEST_F(WalkTest, CallsOfEachLevel) {
     standin::Reset();
     Build(c.keys);
     for (const auto& path : c.undeletable) {
-      Deny(path, DELETE);
+      Refuse(path, DELETE);
     }
     Walk();
     EXPECT_EQ(calls(), c.calls);

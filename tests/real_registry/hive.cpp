@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "tests/support/walk_facts.h"
+#include "tests/support/link_value.h"
 
 namespace realreg {
 namespace {

@@ -1,6 +1,7 @@
 // A key's own security on the real registry: read as it is, set from a
 // descriptor or its text, and the one refusal that every suite makes, which
-// denies everyone some rights of a key, another user or the user owning it.
+// makes a key refuse everyone some rights, with another user or the user as
+// the key's owner.
 #pragma once
 
 #include <windows.h>
@@ -23,11 +24,12 @@ LONG ReadSecurity(const std::wstring& path, SECURITY_INFORMATION what, std::vect
 LONG SetSecurity(const std::wstring& path, const void* descriptor, SECURITY_INFORMATION what);
 LONG SetSecurity(const std::wstring& path, const wchar_t* sddl, SECURITY_INFORMATION what);
 
-// Denies everyone `rights` on the key stored at `path` (a link itself) and
-// makes `owner` its owner. Everyone keeps every other right, WRITE_DAC and
-// WRITE_OWNER among them, so that its security can be set again. The user's
-// own key belongs to the Administrators group, which the user is in;
-// another user's to SYSTEM.
+// Makes the key stored at `path` (a link itself) refuse everyone `rights`,
+// by a DACL entry that denies them to Everyone, and makes `owner` its
+// owner. Everyone keeps every other right, WRITE_DAC and WRITE_OWNER among
+// them, so that its security can be set again. The user's own key belongs
+// to the Administrators group, which the user is in; another user's key
+// belongs to SYSTEM.
 LONG Refuse(const std::wstring& path, REGSAM rights, regdel::Owner owner);
 
 }  // namespace realreg

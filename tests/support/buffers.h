@@ -1,7 +1,8 @@
 // The walk's buffers as the suites see them: the shared path buffer, the
 // name buffer, and the deepest chain below the fixed target that they let
-// the walk delete whole. Apart from the walk's rules, so that a script that
-// needs only these figures (scripts/stack_usage.sh) includes no more.
+// the walk delete whole. They are kept apart from the walk's rules, so that
+// a script that needs only these figures (scripts/stack_usage.sh) includes
+// nothing more.
 #pragma once
 
 #include <cstddef>

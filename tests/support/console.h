@@ -1,12 +1,10 @@
 // The console lines of regdel, without their line ends, as every suite
-// expects them: the stand-in suites and the Wine suite share these.
+// expects them. The stand-in suites and the Wine suite share them. Where a
+// run's lines part from the expected ones is reported by the helpers in
+// tests/support/walker.h.
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
 #include <initializer_list>
-#include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,38 +53,6 @@ inline std::vector<std::string> Joined(std::initializer_list<std::vector<std::st
     Append(lines, part);
   }
   return lines;
-}
-
-// The first line (from 0), among the first `count`, where `lines` and
-// `expected` differ, a line that one of them lacks included; nothing where
-// they agree.
-inline std::optional<std::size_t> FirstDifference(const std::vector<std::string>& lines,
-                                                  const std::vector<std::string>& expected,
-                                                  std::size_t count = std::numeric_limits<std::size_t>::max()) {
-  count = std::min(count, std::max(lines.size(), expected.size()));
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i == lines.size() || i == expected.size() || lines[i] != expected[i]) {
-      return i;
-    }
-  }
-  return std::nullopt;
-}
-
-// Line `i` of `lines` in quotes, or `none` past their end.
-inline std::string Quoted(const std::vector<std::string>& lines, std::size_t i, const char* none) {
-  return i < lines.size() ? "\"" + lines[i] + "\"" : std::string(none);
-}
-
-// Where a run's lines part from a case's literal ones, as text: the first
-// line that differs and the run's line before it; empty where they agree.
-inline std::string LinesPartText(const std::vector<std::string>& run, const std::vector<std::string>& expected) {
-  const std::optional<std::size_t> i = FirstDifference(run, expected);
-  if (!i) {
-    return {};
-  }
-  return "the run's lines part from the case's at line " + std::to_string(*i + 1) + ": " + Quoted(run, *i, "no line") +
-         ", the case gives " + Quoted(expected, *i, "no more lines") +
-         "\n  just before: " + (*i == 0 ? std::string("nothing, it is the first") : Quoted(run, *i - 1, ""));
 }
 
 }  // namespace support

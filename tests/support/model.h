@@ -1,7 +1,8 @@
-// The walk predicted on a tree as the walk will find it: a model tree, the
-// source that answers each call from it as a registry that nobody else
-// changes would, and the prediction of the lines, the result and what is
-// left. The rules are the walker's (tests/support/walker.h); this file only
+// The prediction of a walk on a tree as the walk will find it. A model tree
+// holds what the walk needs to know of each key; a source answers each of
+// the walk's calls from that tree, as a registry that nobody else changes
+// would; and PredictWalk gives the lines, the result and what is left. The
+// walk's rules are the walker's (tests/support/walker.h): this file only
 // answers the calls.
 #pragma once
 
@@ -165,8 +166,8 @@ inline ModelRun PredictWalk(const std::optional<ModelKey>& target, const String&
   return run;
 }
 
-namespace walker_detail {
-
+// Appends to `paths` every key below `key` at `path`, parents before
+// children, in listed order.
 inline void CollectPaths(const ModelKey& key, const String& path, std::vector<String>& paths) {
   for (const auto& child : key.children) {
     String childPath = path;
@@ -177,13 +178,12 @@ inline void CollectPaths(const ModelKey& key, const String& path, std::vector<St
   }
 }
 
-}  // namespace walker_detail
-
 // Every key below `key` at `path`, parents before children, in listed
-// order: as the stand-in's ListTree gives a tree.
+// order, as the stand-in's ListTree gives a tree. Every suite lists a
+// tree's paths by it.
 inline std::vector<String> PathsBelow(const ModelKey& key, const String& path) {
   std::vector<String> paths;
-  walker_detail::CollectPaths(key, path, paths);
+  CollectPaths(key, path, paths);
   return paths;
 }
 

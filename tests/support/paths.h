@@ -1,5 +1,6 @@
 // Key paths as the suites write them: the target, the keys beside it that a
-// run must leave, paths below it, and which key lies below which. Over any string type, so that the stand-in suites
+// run must leave, paths below the target, and which key lies below which.
+// They are templates over the string type, so that the stand-in suites
 // (char16_t) and the Wine suite (wchar_t) share them.
 #pragma once
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/standin/testing.h"
-#include "tests/support/walk_facts.h"
+#include "tests/support/link_value.h"
 
 namespace support {
 
@@ -44,7 +44,7 @@ bool BuildOnStandin(const TreePlan& plan) {
     }
   }
   for (const auto& refusal : plan.Refusals()) {
-    if (!standin::DenyAccess(HKEY_CURRENT_USER, refusal.path, refusal.rights, refusal.owner)) {
+    if (!standin::Refuse(HKEY_CURRENT_USER, refusal.path, refusal.rights, refusal.owner)) {
       return false;
     }
   }

@@ -18,13 +18,22 @@
 namespace support {
 
 using regdel::Owner;
+using regdel::OwnerRule;
 
-// A key whose own security denies everyone `rights`.
+// A key whose own security refuses everyone `rights`.
 struct Refusal {
   std::u16string path;
   REGSAM rights = 0;
   Owner owner = Owner::kOther;
 };
+
+// Whether the refusal refuses an open that asks for `asked`, under `rule`.
+// Every suite asks this one function (the owner rule's one home is
+// regdel::OwnerRuleRefuses in platform/vocabulary.h, which the stand-in
+// answers its opens by as well).
+inline bool RefusesOpen(const Refusal& refusal, REGSAM asked, OwnerRule rule) {
+  return regdel::OwnerRuleRefuses(rule, refusal.owner, refusal.rights, asked);
+}
 
 // A key made a link: `path` leads to `to`. A hive file, not the platform's
 // calls, holds a link without its link value, one with another value beside
@@ -46,7 +55,7 @@ struct LinkPlan {
     link.valueType = type;
     return link;
   }
-  LinkPlan Refusing(REGSAM rights) const {
+  LinkPlan Refuse(REGSAM rights) const {
     LinkPlan link = *this;
     link.refuses = rights;
     return link;
@@ -86,18 +95,19 @@ inline ValuePlan DwordValue(std::u16string path, std::u16string name, DWORD numb
   return {std::move(path), std::move(name), REG_DWORD, {}, number};
 }
 
-// A tree, built by name: TreePlan().Keys({...}).Undeletable({...}). Each
+// A tree, built by name: TreePlan().Keys({...}).RefuseDelete({...}). Each
 // setter replaces its part of the plan; With() adds another plan's parts.
 struct TreePlan {
   std::vector<std::u16string> keys;        // created with their parents; names may hold NUL units
   std::vector<LinkPlan> links;             // keys made links, after the keys
   std::vector<ValuePlan> values;           // after the links
   std::vector<std::u16string> linkValued;  // keys with an ordinary string value named as the link value
-  // Refused last, once everything is built. Each refuses everyone; the
-  // owner is another user but for ownedUndeletable.
-  std::vector<std::u16string> unreadable;        // refusing KEY_READ
-  std::vector<std::u16string> undeletable;       // refusing DELETE
-  std::vector<std::u16string> ownedUndeletable;  // refusing DELETE, the user owning them
+  // Keys made to refuse an access, last, once everything is built. Each
+  // refuses everyone. Another user owns each, but for those in
+  // refuseDeleteUserOwned, which the user owns.
+  std::vector<std::u16string> refuseReads;            // refuse KEY_READ
+  std::vector<std::u16string> refuseDelete;           // refuse DELETE
+  std::vector<std::u16string> refuseDeleteUserOwned;  // refuse DELETE, the user owning them
 
   TreePlan Keys(std::vector<std::u16string> paths) const {
     TreePlan plan = *this;
@@ -119,19 +129,19 @@ struct TreePlan {
     plan.linkValued = std::move(paths);
     return plan;
   }
-  TreePlan Unreadable(std::vector<std::u16string> paths) const {
+  TreePlan RefuseReads(std::vector<std::u16string> paths) const {
     TreePlan plan = *this;
-    plan.unreadable = std::move(paths);
+    plan.refuseReads = std::move(paths);
     return plan;
   }
-  TreePlan Undeletable(std::vector<std::u16string> paths) const {
+  TreePlan RefuseDelete(std::vector<std::u16string> paths) const {
     TreePlan plan = *this;
-    plan.undeletable = std::move(paths);
+    plan.refuseDelete = std::move(paths);
     return plan;
   }
-  TreePlan OwnedUndeletable(std::vector<std::u16string> paths) const {
+  TreePlan RefuseDeleteUserOwned(std::vector<std::u16string> paths) const {
     TreePlan plan = *this;
-    plan.ownedUndeletable = std::move(paths);
+    plan.refuseDeleteUserOwned = std::move(paths);
     return plan;
   }
 
@@ -143,9 +153,9 @@ struct TreePlan {
     add(plan.links, more.links);
     add(plan.values, more.values);
     add(plan.linkValued, more.linkValued);
-    add(plan.unreadable, more.unreadable);
-    add(plan.undeletable, more.undeletable);
-    add(plan.ownedUndeletable, more.ownedUndeletable);
+    add(plan.refuseReads, more.refuseReads);
+    add(plan.refuseDelete, more.refuseDelete);
+    add(plan.refuseDeleteUserOwned, more.refuseDeleteUserOwned);
     return plan;
   }
 
@@ -157,13 +167,13 @@ struct TreePlan {
         refusals.push_back({link.path, link.refuses, Owner::kOther});
       }
     }
-    for (const auto& path : unreadable) {
+    for (const auto& path : refuseReads) {
       refusals.push_back({path, KEY_READ, Owner::kOther});
     }
-    for (const auto& path : undeletable) {
+    for (const auto& path : refuseDelete) {
       refusals.push_back({path, DELETE, Owner::kOther});
     }
-    for (const auto& path : ownedUndeletable) {
+    for (const auto& path : refuseDeleteUserOwned) {
       refusals.push_back({path, DELETE, Owner::kUser});
     }
     return refusals;

@@ -250,43 +250,44 @@ std::vector<WalkCase> RefusalCases() {
   return {
       // Grants DELETE, not KEY_READ: a key without subkeys needs nothing
       // else; one with subkeys stays whole, and so does every level above.
-      {"UnreadableKeyWithSubkeys", AroundB().Unreadable({Under(u"b")}),
+      {"UnreadableKeyWithSubkeys", AroundB().RefuseReads({Under(u"b")}),
        Joined({Entered(), {kFirstDeleted}, Unopened(), StopsHere()}), Stays(aroundBLeft)},
       // The delete's open succeeds, the delete of a key with subkeys does
       // not, and the open to list it is refused.
-      {"OrdinaryKeyThatRefusesReads", KeysUnder({u"a", u"b\\c"}).Unreadable({Under(u"b")}),
+      {"OrdinaryKeyThatRefusesReads", KeysUnder({u"a", u"b\\c"}).RefuseReads({Under(u"b")}),
        Joined({Entered(), {kFirstDeleted}, Unopened(), StopsHere()}), Stays(UnderAll({u"b", u"b\\c"}))},
-      {"UnreadableLeaf", LeafB().Unreadable({Under(u"b")}), ThreeLeavesDeleted(), Gone()},
-      {"UnreadableTarget", AroundB().Unreadable({kTarget}), Unopened(),
+      {"UnreadableLeaf", LeafB().RefuseReads({Under(u"b")}), ThreeLeavesDeleted(), Gone()},
+      {"UnreadableTarget", AroundB().RefuseReads({kTarget}), Unopened(),
        Stays(UnderAll({u"a", u"b", u"b\\c", u"b\\d", u"z"}))},
-      {"UnreadableTargetWithoutSubkeys", targetOnly.Unreadable({kTarget}), {kFirstDeleted}, Gone()},
+      {"UnreadableTargetWithoutSubkeys", targetOnly.RefuseReads({kTarget}), {kFirstDeleted}, Gone()},
       // The refusal two levels down stops both levels above it.
-      {"UnreadableKeyDeeperDown", KeysUnder({u"a\\x", u"a\\b\\c", u"a\\y", u"z"}).Unreadable({Under(u"a\\b")}),
+      {"UnreadableKeyDeeperDown", KeysUnder({u"a\\x", u"a\\b\\c", u"a\\y", u"z"}).RefuseReads({Under(u"a\\b")}),
        Joined({Entered(), Entered(), Unopened(), StopsHere(), StopsHere()}),
        Stays(UnderAll({u"a", u"a\\b", u"a\\b\\c", u"a\\x", u"a\\y", u"z"}))},
       // Grants KEY_READ, not DELETE: emptied, and left.
-      {"UndeletableLeaf", LeafB().Undeletable({Under(u"b")}),
+      {"UndeletableLeaf", LeafB().RefuseDelete({Under(u"b")}),
        Joined({Entered(), {kFirstDeleted}, OpenedAndLeft(), StopsHere()}), Stays(UnderAll({u"b", u"z"}))},
-      {"UndeletableKeyWithSubkeys", AroundB().Undeletable({Under(u"b")}),
+      {"UndeletableKeyWithSubkeys", AroundB().RefuseDelete({Under(u"b")}),
        Joined({Entered(),
                {kFirstDeleted},
                Entered(),
                {kFirstDeleted, kFirstDeleted, kClosed, kFinalFailed, kClosed, kFinalFailed}}),
        Stays(UnderAll({u"b", u"z"}))},
-      {"UndeletableTarget", AroundB().Undeletable({kTarget}), AroundBDeleted(kFinalFailed), Stays({})},
-      {"UndeletableTargetWithoutSubkeys", targetOnly.Undeletable({kTarget}), OpenedAndLeft(), Stays({})},
+      {"UndeletableTarget", AroundB().RefuseDelete({kTarget}), AroundBDeleted(kFinalFailed), Stays({})},
+      {"UndeletableTargetWithoutSubkeys", targetOnly.RefuseDelete({kTarget}), OpenedAndLeft(), Stays({})},
       // Listed first only where names are listed as if lower-cased: "_x"
       // stops the target before "a", and "[x" before "B".
-      {"UndeletableUnderscoreNameListedBeforeLetters", KeysUnder({u"_x", u"a"}).Undeletable({Under(u"_x")}),
+      {"UndeletableUnderscoreNameListedBeforeLetters", KeysUnder({u"_x", u"a"}).RefuseDelete({Under(u"_x")}),
        Joined({Entered(), OpenedAndLeft(), StopsHere()}), Stays(UnderAll({u"_x", u"a"}))},
-      {"UndeletableBracketNameListedBeforeCapitals", KeysUnder({u"[x", u"B"}).Undeletable({Under(u"[x")}),
+      {"UndeletableBracketNameListedBeforeCapitals", KeysUnder({u"[x", u"B"}).RefuseDelete({Under(u"[x")}),
        Joined({Entered(), OpenedAndLeft(), StopsHere()}), Stays(UnderAll({u"[x", u"B"}))},
       // Owned by the user: granted DELETE alone and KEY_READ alone, refused
       // an open that asks for both, and deleted as if it refused nothing.
-      {"DeletableAloneLeaf", LeafB().OwnedUndeletable({Under(u"b")}), ThreeLeavesDeleted(), Gone()},
-      {"DeletableAloneKeyWithSubkeys", AroundB().OwnedUndeletable({Under(u"b")}), AroundBDeleted(kFinalOk), Gone()},
-      {"DeletableAloneTarget", AroundB().OwnedUndeletable({kTarget}), AroundBDeleted(kFinalOk), Gone()},
-      {"DeletableAloneTargetWithoutSubkeys", targetOnly.OwnedUndeletable({kTarget}), {kFirstDeleted}, Gone()},
+      {"DeletableAloneLeaf", LeafB().RefuseDeleteUserOwned({Under(u"b")}), ThreeLeavesDeleted(), Gone()},
+      {"DeletableAloneKeyWithSubkeys", AroundB().RefuseDeleteUserOwned({Under(u"b")}), AroundBDeleted(kFinalOk),
+       Gone()},
+      {"DeletableAloneTarget", AroundB().RefuseDeleteUserOwned({kTarget}), AroundBDeleted(kFinalOk), Gone()},
+      {"DeletableAloneTargetWithoutSubkeys", targetOnly.RefuseDeleteUserOwned({kTarget}), {kFirstDeleted}, Gone()},
   };
 }
 
@@ -327,44 +328,44 @@ std::vector<WalkCase> LinkCases() {
                {kClosed, kFinalOk, kFirstDeleted, kClosed, kFinalOk}}),
        Gone()},
       // A link that refuses the query of its value is deleted all the same.
-      {"LinkThatRefusesReads", linkOutside.Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refusing(KEY_QUERY_VALUE)}),
+      {"LinkThatRefusesReads", linkOutside.Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refuse(KEY_QUERY_VALUE)}),
        linkOutsideDeleted, Gone()},
-      {"DanglingLinkThatRefusesReads", dangling.Links({LinkPlan{Under(u"m"), kNowherePath}.Refusing(KEY_QUERY_VALUE)}),
+      {"DanglingLinkThatRefusesReads", dangling.Links({LinkPlan{Under(u"m"), kNowherePath}.Refuse(KEY_QUERY_VALUE)}),
        ThreeLeavesDeleted(), Gone()},
       {"TargetLinkThatRefusesReads",
-       TreePlan().Links({LinkPlan{kTarget, kOutsideTreePath}.Refusing(KEY_QUERY_VALUE)}),
+       TreePlan().Links({LinkPlan{kTarget, kOutsideTreePath}.Refuse(KEY_QUERY_VALUE)}),
        {kFirstDeleted},
        Gone()},
       // Neither the link nor the leaf behind it, which grants DELETE, can be
       // asked for values: only the link goes.
       {"LinkAndItsTargetRefuseReads",
-       linkToLeaf.Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refusing(KEY_QUERY_VALUE)})
-           .Unreadable({kOutsideLeafPath}),
+       linkToLeaf.Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refuse(KEY_QUERY_VALUE)})
+           .RefuseReads({kOutsideLeafPath}),
        ThreeLeavesDeleted(), Gone()},
       {"LinkAndItsTargetBothRefusingQueries",
        KeysUnder({u"a"})
-           .Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refusing(KEY_QUERY_VALUE)})
-           .Unreadable({kOutsideLeafPath}),
+           .Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refuse(KEY_QUERY_VALUE)})
+           .RefuseReads({kOutsideLeafPath}),
        TargetOfLeaves(2), Gone()},
       // Left, opened as a link and not listed: the tree behind it is not
       // entered.
-      {"LinkThatRefusesDelete", linkOutside.Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refusing(DELETE)}),
+      {"LinkThatRefusesDelete", linkOutside.Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refuse(DELETE)}),
        Joined({Entered(), Entered(), {kFirstDeleted, kClosed, kFinalOk, kFirstDeleted}, OpenedAndLeft(), StopsHere()}),
        Stays(UnderAll({u"m", u"z"}))},
       // Its listing open is the link's own, which grants reading: not listed,
       // and its final delete is refused as the first was. The leaf behind it
       // grants DELETE.
       {"LinkWhoseOwnSecurityRefusesDelete",
-       KeysUnder({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refusing(DELETE)}),
+       KeysUnder({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideLeafPath}.Refuse(DELETE)}),
        Joined({Entered(), {kFirstDeleted}, OpenedAndLeft(), StopsHere()}), Stays(UnderAll({u"m"}))},
       // The key behind it grants reading, which an open through the link
       // would get.
       {"LinkRefusingDeleteAndReads",
-       KeysUnder({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refusing(kLevelAccess)}),
+       KeysUnder({u"a"}).Links({LinkPlan{Under(u"m"), kOutsideTreePath}.Refuse(kLevelAccess)}),
        Joined({Entered(), {kFirstDeleted}, Unopened(), StopsHere()}), Stays(UnderAll({u"m"}))},
-      {"TargetLinkThatRefusesDelete", TreePlan().Links({LinkPlan{kTarget, kOutsideTreePath}.Refusing(DELETE)}),
+      {"TargetLinkThatRefusesDelete", TreePlan().Links({LinkPlan{kTarget, kOutsideTreePath}.Refuse(DELETE)}),
        OpenedAndLeft(), Stays({})},
-      {"TargetLinkToALeafRefusingDelete", TreePlan().Links({LinkPlan{kTarget, kOutsideLeafPath}.Refusing(DELETE)}),
+      {"TargetLinkToALeafRefusingDelete", TreePlan().Links({LinkPlan{kTarget, kOutsideLeafPath}.Refuse(DELETE)}),
        OpenedAndLeft(), Stays({})},
   };
 }

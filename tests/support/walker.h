@@ -1,17 +1,22 @@
-// The walk's rules, stated once for every suite: which calls a level makes
-// on which handle and in what order, which line each outcome prints, which
-// listed names a level takes and where a path has room for them, what makes
-// a key one not to list, when the last delete goes through the level's own
-// handle, what a final delete that finds nothing means, and when a name
-// listed again stops a level. The walker asks a source what each call
-// returned: a recorded trace when a run is checked, a model tree
-// (tests/support/model.h) when a run is predicted. Each call and line is
-// made under a named rule, so that a run that parts from the walker is told
-// once, with the rule that predicted otherwise. On UTF-16 strings; the Wine
-// suite converts its wide strings, also UTF-16, at its boundary.
+// The walk's rules, stated once for every suite. They say which calls a
+// level makes, on which handle and in what order, and which line each
+// outcome prints. They say which listed names a level takes and where a
+// path has room for them, what makes a key one not to list, when the last
+// delete goes through the level's own handle, what a final delete that finds
+// nothing means, and when a name listed again stops a level.
+//
+// The walker asks a source what each call returned: a recorded trace when a
+// run is checked, or a model tree (tests/support/model.h) when a run is
+// predicted. Each call and each line is made under a named rule, so that a
+// run that parts from the walker is reported once, with the rule that
+// predicted otherwise; the report's helpers are here too (PartingText).
+// Everything is in UTF-16 strings. The Wine suite converts its wide strings,
+// which are UTF-16 as well, at its boundary.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,7 +26,7 @@
 #include "platform/vocabulary.h"
 #include "tests/support/buffers.h"
 #include "tests/support/console.h"
-#include "tests/support/walk_facts.h"
+#include "tests/support/link_value.h"
 
 namespace support {
 
@@ -64,21 +69,9 @@ inline const char* RoleName(HandleRole handle) {
   return "?";
 }
 
-inline const char* CallName(Op step) {
-  switch (step) {
-    case Op::OpenKey:
-      return "open";
-    case Op::DeleteKey:
-      return "delete";
-    case Op::QueryValue:
-      return "link value query";
-    case Op::EnumKey:
-      return "enumeration";
-    case Op::CloseKey:
-      return "close";
-  }
-  return "?";
-}
+// What each call does, in the walk's words, from the one table of the
+// calls' names (platform/vocabulary.h).
+using regdel::CallName;
 
 // A listed name that a null-terminated path carries whole: 1 to 259 units,
 // none of them NUL or a separator. Any other names a key no path reaches.
@@ -151,6 +144,39 @@ struct Why {
 inline const char* const kWhereToLook =
     "the walk is regtree/regdelnode.cpp, its rules tests/support/walker.h: a change meant in one is made in the "
     "other alike";
+
+// The first line (from 0), among the first `count`, where `lines` and
+// `expected` differ, a line that one of them lacks included; nothing where
+// they agree.
+inline std::optional<std::size_t> FirstDifference(const std::vector<std::string>& lines,
+                                                  const std::vector<std::string>& expected,
+                                                  std::size_t count = std::numeric_limits<std::size_t>::max()) {
+  count = std::min(count, std::max(lines.size(), expected.size()));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i == lines.size() || i == expected.size() || lines[i] != expected[i]) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// Line `i` of `lines` in quotes, or `none` past their end.
+inline std::string Quoted(const std::vector<std::string>& lines, std::size_t i, const char* none) {
+  return i < lines.size() ? "\"" + lines[i] + "\"" : std::string(none);
+}
+
+// Where a run's lines part from a case's literal ones, as text: the first
+// line that differs and the run's line before it; empty where they agree.
+// The report where a run parts from the walk's rules is PartingText, below.
+inline std::string LinesPartText(const std::vector<std::string>& run, const std::vector<std::string>& expected) {
+  const std::optional<std::size_t> i = FirstDifference(run, expected);
+  if (!i) {
+    return {};
+  }
+  return "the run's lines part from the case's at line " + std::to_string(*i + 1) + ": " + Quoted(run, *i, "no line") +
+         ", the case gives " + Quoted(expected, *i, "no more lines") +
+         "\n  just before: " + (*i == 0 ? std::string("nothing, it is the first") : Quoted(run, *i - 1, ""));
+}
 
 // The one report of a run that parts from these rules, at its first
 // difference: what the run did where the rules give otherwise, what it did

@@ -1,6 +1,9 @@
-// What a run of regdel must print and leave behind: the shared model of the
-// walk, told what the walk finds at each key of the tree read back, with
-// the platform's statuses as Wine returns them.
+// What a run of regdel must print and leave behind. The tree is read back
+// before the run and turned into the shared model of the walk
+// (tests/support/model.h), which is told what the walk finds at each key:
+// its name, whether it carries the link value, and which opens its security
+// refuses under Wine's owner rule. The model answers the calls with the
+// statuses that Wine returns.
 #include "tests/wine/expected_run.h"
 
 #include <utility>
@@ -21,16 +24,11 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-// Whether the key's own security refuses every open that asks for any of
-// `rights`. Wine grants a key's owner DELETE when the open asks for no key
-// right beside it, so a key the user owns is never refused DELETE alone.
+// Whether the key's own security refuses an open that asks for `rights`,
+// under Wine's owner rule, since the suite runs on Wine.
 bool Refuses(const std::vector<support::Refusal>& refusals, const std::wstring& path, REGSAM rights) {
   for (const support::Refusal& refusal : refusals) {
-    REGSAM refused = refusal.rights & rights;
-    if (refusal.owner == support::Owner::kUser) {
-      refused &= ~static_cast<REGSAM>(DELETE);
-    }
-    if (refused != 0 && SameName(Wide(refusal.path), path)) {
+    if (support::RefusesOpen(refusal, rights, support::OwnerRule::kWine) && SameName(Wide(refusal.path), path)) {
       return true;
     }
   }
@@ -46,22 +44,6 @@ bool HasLinkValue(const Key& key) {
     }
   }
   return false;
-}
-
-Model ModelOf(const Key& key, const std::wstring& path, const std::vector<support::Refusal>& refusals) {
-  Model model;
-  model.name = Utf16(key.name);
-  model.linkValue = HasLinkValue(key);
-  // The walk's opens for reading ask for KEY_READ whole.
-  model.refusesReads = Refuses(refusals, path, KEY_READ);
-  model.refusesDelete = Refuses(refusals, path, DELETE);
-  // A key the user owns that refuses DELETE refuses only an open that asks
-  // for DELETE and KEY_READ together: the walk prints the same lines for
-  // it as for a key that refuses nothing.
-  for (const Key& subkey : key.subkeys) {
-    model.children.push_back(ModelOf(subkey, support::Join(path, subkey.name), refusals));
-  }
-  return model;
 }
 
 // Keeps of `key` what the model left of it: the subkeys left are some of
@@ -80,6 +62,22 @@ void KeepLeft(Key& key, const Model& left) {
 }
 
 }  // namespace
+
+Model ModelOf(const Key& key, const std::wstring& path, const std::vector<support::Refusal>& refusals) {
+  Model model;
+  model.name = Utf16(key.name);
+  model.linkValue = HasLinkValue(key);
+  // The walk's opens for reading ask for KEY_READ whole.
+  model.refusesReads = Refuses(refusals, path, KEY_READ);
+  // A key the user owns that refuses DELETE refuses only an open that asks
+  // for DELETE and KEY_READ together, so the walk prints the same lines for
+  // it as for a key that refuses nothing.
+  model.refusesDelete = Refuses(refusals, path, DELETE);
+  for (const Key& subkey : key.subkeys) {
+    model.children.push_back(ModelOf(subkey, support::Join(path, subkey.name), refusals));
+  }
+  return model;
+}
 
 Expected ExpectedRun(const std::optional<Key>& target, const std::wstring& path,
                      const std::vector<support::Refusal>& refusals) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/model.h"
 #include "tests/support/tree_plan.h"
 #include "tests/support/walker.h"
 #include "tests/wine/registry.h"
@@ -20,6 +21,11 @@ struct Expected {
   int result = 0;
   std::optional<Key> left;  // what remains of the target
 };
+
+// The model of the tree `key` at `path`, as the shared walker predicts on
+// it: its names, which key carries the link value, and which keys
+// `refusals` makes refuse the walk's opens under Wine's owner rule.
+support::ModelKey ModelOf(const Key& key, const std::wstring& path, const std::vector<support::Refusal>& refusals);
 
 // `target` is the tree at `path` read back before the run (nothing when
 // absent); `refusals` are the keys whose security is then restricted.

@@ -20,16 +20,6 @@ namespace {
 
 const std::wstring kSoftware = L"Software";
 
-// Every key below `key` at `path`, parents before children, in listed
-// order: as the shared cases give what is left.
-void CollectPaths(const Key& key, const std::wstring& path, support::Paths& paths) {
-  for (const Key& subkey : key.subkeys) {
-    const std::wstring child = support::Join(path, subkey.name);
-    paths.push_back(Utf16(child));
-    CollectPaths(subkey, child, paths);
-  }
-}
-
 // Where the run's lines part from the walk predicted on its tree, or else
 // from the case's literal lines, as one report; empty where all three agree.
 std::string Parting(const std::vector<std::string>& run, const std::vector<std::string>& literal,
@@ -151,9 +141,8 @@ void RegdelTest::Check(const support::WalkCase& test, const std::wstring& argume
       << "the result line does not tell whether the target is gone";
   EXPECT_EQ(after.has_value(), test.end.left.has_value()) << "whether the target is left";
   if (after && test.end.left) {
-    support::Paths left;
-    CollectPaths(*after, kTarget, left);
-    EXPECT_EQ(left, *test.end.left) << "what is left below the target";
+    EXPECT_EQ(support::PathsBelow(ModelOf(*after, kTarget, {}), Utf16(kTarget)), *test.end.left)
+        << "what is left below the target";
   }
   const std::vector<std::string> none;
   if (expected) {

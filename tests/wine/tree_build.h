@@ -42,8 +42,8 @@ struct SavedSecurity {
   std::vector<BYTE> descriptor;
 };
 
-// Denies everyone `rights` on the key stored at `path` (a link itself), and
-// makes `owner` its owner; returns what Restore needs to undo it.
+// Makes the key stored at `path` (a link itself) refuse everyone `rights`,
+// and makes `owner` its owner. Returns what Restore needs to undo it.
 SavedSecurity Refuse(const std::wstring& path, REGSAM rights, support::Owner owner);
 // Every refusal of the plan, in its order.
 std::vector<SavedSecurity> RefuseAll(const support::TreePlan& plan);

@@ -1,5 +1,5 @@
-// The walk's fixed facts (regtree/walk_facts.h) in the suites' strings, for
-// both builds: the link value's name in UTF-16, as every suite compares
+// The name of the link value (kLinkValueName in regtree/walk_facts.h) in
+// the suites' strings, for both builds: in UTF-16, as every suite compares
 // names, and in ASCII, as a hive file's text spells it.
 #pragma once
 
