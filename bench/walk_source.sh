@@ -16,7 +16,10 @@
 #   walk_source.sh check [DIR]    fails unless every file directly in DIR
 #                                 (bench/results) records a walk source hash
 #                                 ("walk source <hash>", or "walk_source" in
-#                                 JSON) and each is the working tree's hash
+#                                 JSON) and each is the working tree's hash;
+#                                 where one differs it names the commits
+#                                 since each result's own that changed the
+#                                 walk's source, and says to rerun
 #
 # The check is meant for scripts/test.sh or a ctest: it needs git and the
 # checkout, and it stops with status 2 when it cannot take the hash.
@@ -86,6 +89,16 @@ check() {
     printf "The walk's source (regtree/, text/, app/) now hashes to %s, but these results were measured on another:\n" \
       "$now" >&2
     printf '  %s\n' "${stale[@]}" >&2
+    # Where the results name the commit they were built from, the commits
+    # since then that changed the walk's source.
+    local commit
+    find "$dir" -maxdepth 1 -type f -exec grep -ohE '(Built from |built_from": ")[0-9a-f]{7,40}' {} + |
+      grep -oE '[0-9a-f]+$' | sort -u | while IFS= read -r commit; do
+        if git -C "$root" rev-parse -q --verify "$commit^{commit}" >/dev/null; then
+          printf "The walk's source changed after %s in:\n" "$commit" >&2
+          git -C "$root" log --format='  %h %s' "$commit..HEAD" -- "${dirs[@]}" | cut -c1-100 >&2
+        fi
+      done
   fi
   if ((${#missing[@]} + ${#stale[@]})); then
     cat >&2 <<'TEXT'
