@@ -1,11 +1,11 @@
 #!/bin/bash
-# What the benchmark results were measured on, so that "the walk is
-# unchanged since" is checked rather than said. The walk's source is every
-# file below regtree/, text/ and app/; its hash is the SHA-256 of the lines
-# "<git blob id> <path>" of those files, sorted by path, so that it can be
-# taken from a commit's tree (git ls-tree) as well as from the working tree
-# (git hash-object), and a change to any byte of any file, a comment's
-# included, changes it.
+# What the benchmark results were measured on, and whether the walk they
+# measured is still the one the working tree builds. The walk's source is
+# every file below regtree/, text/ and app/; its hash is the SHA-256 of the
+# lines "<git blob id> <path>" of those files, sorted by path, so that it
+# can be taken from a commit's tree (git ls-tree) as well as from the
+# working tree (git hash-object), and a change to any byte of any file, a
+# comment's included, changes it.
 #
 #   walk_source.sh hash [COMMIT]  the hash of the working tree's walk source,
 #                                 or of COMMIT's
@@ -13,16 +13,25 @@
 #                                 (subject)", with ", with uncommitted
 #                                 changes" where the sources of what the
 #                                 benchmarks build differ from it
-#   walk_source.sh check [DIR]    fails unless every file directly in DIR
-#                                 (bench/results) records a walk source hash
-#                                 ("walk source <hash>", or "walk_source" in
-#                                 JSON) and each is the working tree's hash;
-#                                 where one differs it names the commits
-#                                 since each result's own that changed the
-#                                 walk's source, and says to rerun
+#   walk_source.sh check [DIR]    every file directly in DIR (bench/results)
+#                                 must record a walk source hash ("walk
+#                                 source <hash>", or "walk_source" in JSON);
+#                                 where it is the working tree's, that is
+#                                 all. Where it is not, the file must name a
+#                                 commit whose tree has that hash, and the
+#                                 walk's objects are built from it and from the
+#                                 working tree as the measured build's
+#                                 preset builds them today, and the check
+#                                 passes only where their code is the same,
+#                                 naming the commits that changed the source
+#                                 since; else it names each object that
+#                                 differs and says to rerun the benchmarks
 #
-# The check is meant for scripts/test.sh or a ctest: it needs git and the
-# checkout, and it stops with status 2 when it cannot take the hash.
+# The check runs in scripts/test.sh. It needs git, the commits the results
+# name (a shallow clone lacks them) and the compilers of the presets, and it
+# stops with status 2 when it cannot read a commit or build the objects.
+# About 3 s here for two presets and three commits; KEEP=1 keeps the builds
+# and the dumps compared, and says where.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dirs=(regtree text app)
@@ -86,21 +95,20 @@ measured_build() {
 # whose tree has that hash, or nothing where none has.
 result_commit() {
   local file=$1 recorded=$2 commit
-  for commit in $(grep -oE '([Bb]uilt from (\| )?|built_from": "|as of )[0-9a-f]{7,40}' "$file" |
-    grep -oE '[0-9a-f]+$'); do
+  while read -r commit; do
     git -C "$root" rev-parse -q --verify "$commit^{commit}" >/dev/null ||
       fail "${file#"$root"/} names commit $commit, which this checkout does not have (a shallow clone lacks the history: git fetch --unshallow)"
     if [ "$(walk_hash "$commit")" = "$recorded" ]; then
       git -C "$root" rev-parse --short "$commit"
       return
     fi
-  done
+  done < <(grep -oE '([Bb]uilt from (\| )?|built_from": "|as of )[0-9a-f]{7,40}' "$file" | grep -oE '[0-9a-f]+$')
 }
 
 # Builds the walk's objects from the sources in SRC as PRESET builds them,
 # in the build tree OUT/build, and writes for each object a dump of its code
-# without debug information (its symbols, every section's bytes, its
-# relocations and its disassembly) with the object's own path taken out.
+# without debug information (its disassembly, its relocations, every
+# section's bytes and its symbols) with the object's own path taken out.
 # The configure is the preset's, with the options the measured build gave
 # (any more words); the objects are then compiled by the commands of its
 # compile_commands.json for the sources below regtree/, text/ and app/:
@@ -109,7 +117,7 @@ build_walk() {
   local src=$1 out=$2 preset=$3
   shift 3
   mkdir -p "$out/dump"
-  (cd "$src" && cmake --preset "$preset" -B "$out/build" -DREGDEL_BUILD_BENCH=OFF \
+  (cd "$src" && cmake --preset "$preset" -B "$out/build" \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "$@") >"$out/log" 2>&1 || return 1
   python3 - "$src" "$out/build" "${dirs[@]}" >"$out/objects" 2>>"$out/log" <<'PY' || return 1
 import json, os, shlex, subprocess, sys
@@ -121,7 +129,8 @@ for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
     words = entry.get("arguments") or shlex.split(entry["command"])
     obj = os.path.join(entry["directory"], entry.get("output") or words[words.index("-o") + 1])
     os.makedirs(os.path.dirname(obj), exist_ok=True)
-    subprocess.run(words, cwd=entry["directory"], check=True, stdout=sys.stderr)
+    if subprocess.run(words, cwd=entry["directory"], stdout=sys.stderr).returncode:
+        sys.exit(f"cannot compile {path}: {' '.join(words)}")
     print(f"{path}\t{obj}")
 PY
   [ -s "$out/objects" ] || return 1
@@ -134,7 +143,7 @@ PY
   while IFS=$'\t' read -r path obj; do
     "${use[OBJCOPY]}" --strip-debug "$obj" "$obj.code" || return 1
     {
-      "${use[NM]}" "$obj.code" && "${use[OBJDUMP]}" -s -r -d "$obj.code"
+      "${use[OBJDUMP]}" -d -r "$obj.code" && "${use[OBJDUMP]}" -r -s "$obj.code" && "${use[NM]}" "$obj.code"
     } >"$out/dump/${path//\//:}" 2>>"$out/log" || return 1
     sed -i "s|$obj.code|OBJECT|g" "$out/dump/${path//\//:}"
   done <"$out/objects"
@@ -196,7 +205,7 @@ compare_builds() {
       echo "    and in uncommitted changes of the working tree"
     fi
     same=1
-    for object in $( (ls "$old" && ls "$new") | sort -u); do
+    for object in $(find "$old" "$new" -type f -printf '%f\n' | sort -u); do
       if [ ! -f "$old/$object" ] || [ ! -f "$new/$object" ]; then
         printf '  FAIL: %s is built at only one of %s and the working tree\n' "${object//://}" "$commit" >&2
         same=0
@@ -209,7 +218,7 @@ compare_builds() {
     done
     if ((same)); then
       printf "  but the compiled walk is the one measured: the same code in %s\n" \
-        "$(ls "$new" | tr ':' '/' | paste -sd' ' | sed 's/ /, /g')"
+        "$(find "$new" -type f -printf '%f\n' | sort | tr ':' '/' | paste -sd' ' | sed 's/ /, /g')"
     else
       status=1
     fi
