@@ -112,7 +112,8 @@ result_commit() {
 # The configure is the preset's, with the options the measured build gave
 # (any more words); the objects are then compiled by the commands of its
 # compile_commands.json for the sources below regtree/, text/ and app/:
-# not the .rc resource, which carries the version and none of the walk.
+# not the .rc resource, which carries the version and the manifest and
+# none of the walk's code.
 build_walk() {
   local src=$1 out=$2 preset=$3
   shift 3
@@ -270,6 +271,8 @@ TEXT
   fi
   if ((${#files[@]} == 0)); then
     echo "every result in ${dir#"$root"/} was measured on the walk's source as it is ($now)"
+  else
+    echo "every result in ${dir#"$root"/} was measured on the walk's source as it is, or on source whose objects compile to the same code"
   fi
 }
 
