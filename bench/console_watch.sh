@@ -4,7 +4,8 @@
 # on a wide tree, samples the pane every 20 ms and prints how the lines
 # arrive: when the first one shows, how many times the screen changes, the
 # most lines that arrive at once, and when the last one shows.
-# Run after wine_bench.sh (it reuses that script's prefix and programs).
+# Run after wine_bench.sh (it reuses that script's prefix and programs, and
+# ends with what the build phase recorded they were built from).
 # Env: BUILD (build/bench-win; relative to the checkout or absolute), KEYS
 #      (5000), CPU (last CPU, "none" to not pin).
 set -euo pipefail
@@ -18,6 +19,15 @@ pin=()
 if [ "$cpu" != none ]; then
   pin=(taskset -c "$cpu")
 fi
+provenance="$build/bench/provenance.txt"
+[ -f "$provenance" ] || {
+  echo "no $provenance: run bench/wine_bench.sh (or bench/wine_build.sh) first" >&2
+  exit 1
+}
+{
+  read -r built_from
+  read -r walk_source
+} <"$provenance"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 bin="$build/bench/win"
 session=watch
@@ -63,3 +73,5 @@ echo "| program | keys | first line shown (ms) | screen changes seen | most line
 echo "|---|---:|---:|---:|---:|---:|"
 watch "$build/app/regdel.exe"
 watch "$bin/regdel_unbuffered.exe"
+echo
+echo "Built from $built_from; walk source $walk_source."

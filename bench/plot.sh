@@ -3,7 +3,9 @@
 # summarize_native.py and summarize_wine.py write, into
 # bench/time_per_key.png: the stand-in on the left; Wine's registry on the
 # right, regdel and both peers as lines over the sizes (both axes
-# logarithmic, each labelled tick inside the data drawn). Installs gnuplot (Debian gnuplot-nox) where it is missing.
+# logarithmic; each panel's labelled ticks reach from the lowest point it
+# draws to the highest, with a tick at or beyond each). Installs gnuplot
+# (Debian gnuplot-nox) where it is missing.
 # Env: NATIVE, WINE (the data files: bench/results/*_time_per_key.dat),
 #      OUT (bench/time_per_key.png).
 set -euo pipefail
@@ -32,9 +34,11 @@ column() {
   echo "$n"
 }
 # The axes of a panel from the data it draws: a file and its columns.
-# Prints the gnuplot lines that set both ranges a little beyond the data
-# and put every labelled tick inside it: powers of ten across, 1, 1.5, 2,
-# 3, 5 and 7 times them up (finer steps where those give fewer than four).
+# Prints the gnuplot lines that set the labelled ticks and the ranges: powers
+# of ten across, 1, 1.5, 2, 3, 5 and 7 times them up (finer steps where
+# those give fewer than four), from the last tick at or below the lowest
+# point to the first at or above the highest, so that every point lies
+# between two labelled ticks; each range reaches a little beyond its ticks.
 axes() {
   local file=$1
   shift
@@ -52,28 +56,35 @@ axes() {
         if (yhi == "" || v > yhi) yhi = v
       }
     }
-    function ticks(lo, hi, steps,    m, k, s, v, out) {
+    # The ticks from the last step at or below lo to the first at or above
+    # hi, as gnuplot'"'"'s tic list; sets count, first and last.
+    function ticks(lo, hi, steps,    m, k, s, v, n, all, i, j, out) {
       m = split(steps, s, " ")
-      count = 0
-      for (k = int(log(lo) / log(10)) - 1; k <= int(log(hi) / log(10)) + 1; k++)
-        for (i = 1; i <= m; i++) {
-          v = s[i] * 10 ^ k
-          if (v >= lo * 0.999999 && v <= hi * 1.000001) {
-            out = out (out == "" ? "" : ", ") sprintf("\"%g\" %g", v, v)
-            count++
-          }
-        }
+      n = 0
+      for (k = int(log(lo) / log(10)) - 2; k <= int(log(hi) / log(10)) + 2; k++)
+        for (i = 1; i <= m; i++)
+          all[++n] = s[i] * 10 ^ k
+      first = 1
+      for (i = 1; i <= n; i++)
+        if (all[i] <= lo * 1.000001) first = i
+      for (last = n; last > 1 && all[last - 1] >= hi * 0.999999; last--) {}
+      count = last - first + 1
+      out = ""
+      for (j = first; j <= last; j++)
+        out = out (out == "" ? "" : ", ") sprintf("\"%g\" %g", all[j], all[j])
+      first = all[first]
+      last = all[last]
       return "(" out ")"
     }
     END {
-      printf "set xrange [%g:%g]\n", xlo / 1.6, xhi * 1.6
-      printf "set yrange [%g:%g]\n", ylo / 1.2, yhi * 1.2
       xt = ticks(xlo, xhi, "1")
       gsub(/"[^"]*"/, "", xt)
       printf "set xtics %s\n", xt
+      printf "set xrange [%g:%g]\n", first / 1.6, last * 1.6
       yt = ticks(ylo, yhi, "1 1.5 2 3 5 7")
       if (count < 4) yt = ticks(ylo, yhi, "1 1.2 1.5 2 2.5 3 4 5 6 7 8")
       printf "set ytics %s\n", yt
+      printf "set yrange [%g:%g]\n", first / 1.1, last * 1.1
     }' "$file"
 }
 # One colour for each program across both panels, one point shape for each

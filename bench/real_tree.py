@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The real tree of wine_bench.sh: a fresh prefix's HKLM\\Software, as
-`reg export` wrote it, moved under HKCU\\Software\\TestDir for `regedit /s`.
+`reg export` wrote it, moved under the benchmark's target for `regedit /s`.
 
-  real_tree.py prepare EXPORT HIVE OUT.reg OUT.md [KEYS]
+  real_tree.py prepare TARGET EXPORT HIVE OUT.reg OUT.md [KEYS]
 
-EXPORT is the export (UTF-16, as Wine writes it), HIVE the prefix's
-system.reg, for the link keys the export followed. Writes OUT.reg, every key
+TARGET is the target's path below HKCU, as `build_tree.exe target` prints
+it (its one home is bench/target.h). EXPORT is the export (UTF-16, as Wine
+writes it), HIVE the prefix's system.reg, for the link keys the export
+followed. Writes OUT.reg, every key
 name rewritten and nothing else touched, cut to the target and the first KEYS
 keys below it when KEYS is given (the export lists every key after its
 parent, so any cut keeps whole paths), and OUT.md, what the tree holds.
@@ -18,9 +20,6 @@ import re
 import sys
 
 SOURCE_ROOT = "HKEY_LOCAL_MACHINE\\Software"
-TARGET_ROOT = "HKEY_CURRENT_USER\\Software\\TestDir"
-# What regdel's own path starts with, for the longest path it builds.
-TARGET_PATH = "Software\\TestDir"
 VALUE = re.compile(r'^(?:@|"(?:[^"\\]|\\.)*")=(.*)$')
 TYPES = [
     ('"', "REG_SZ"), ("dword:", "REG_DWORD"), ("hex:", "REG_BINARY"), ("hex(0):", "REG_NONE"),
@@ -62,7 +61,8 @@ def hive_links(path):
     return links
 
 
-def prepare(export, hive, out_reg, out_md, keys=None):
+def prepare(target, export, hive, out_reg, out_md, keys=None):
+    target_root = f"HKEY_CURRENT_USER\\{target}"
     with open(export, "rb") as f:
         text = f.read().decode("utf-16")
     if not text.endswith("\r\n"):
@@ -78,7 +78,7 @@ def prepare(export, hive, out_reg, out_md, keys=None):
         if name.lower() != SOURCE_ROOT.lower() and not name.lower().startswith(SOURCE_ROOT.lower() + "\\"):
             sys.exit(f"{export}: key outside {SOURCE_ROOT}: {name}")
         names.append(name[len(SOURCE_ROOT):])
-        block[0] = f"[{TARGET_ROOT}{names[-1]}]"
+        block[0] = f"[{target_root}{names[-1]}]"
     lines = header + [line for block in blocks for line in block]
     # As Wine ends an export: one empty line after the last section.
     while lines and lines[-1] == "":
@@ -101,7 +101,8 @@ def prepare(export, hive, out_reg, out_md, keys=None):
             if m:
                 types[value_type(m.group(1))] += 1
     depth = collections.Counter(n.count("\\") for n in names[1:])
-    longest = max(len(TARGET_PATH + n) for n in names)
+    # regdel's own paths start with the target's path below HKCU.
+    longest = max(len(target + n) for n in names)
     children = collections.Counter(n.rsplit("\\", 1)[0].lower() for n in names[1:])
     links = hive_links(hive)
     below = len(names) - 1
@@ -109,7 +110,7 @@ def prepare(export, hive, out_reg, out_md, keys=None):
     with open(out_md, "w") as f:
         cut = " (cut to the first keys)" if keys else ""
         f.write(f"A fresh prefix's `HKLM\\Software`, exported by `reg export` right after `wineboot -i`, "
-                f"imported under `HKCU\\Software\\TestDir` by `regedit /s`{cut}.\n\n")
+                f"imported under `HKCU\\{target}` by `regedit /s`{cut}.\n\n")
         f.write("| what | count |\n|---|---:|\n")
         f.write(f"| keys below the target | {below:,} |\n")
         f.write(f"| keys deleted (the target too) | {len(names):,} |\n")
@@ -131,7 +132,7 @@ def prepare(export, hive, out_reg, out_md, keys=None):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) in (6, 7) and sys.argv[1] == "prepare":
+    if len(sys.argv) in (7, 8) and sys.argv[1] == "prepare":
         prepare(*sys.argv[2:])
     else:
         sys.exit(__doc__)

@@ -1,7 +1,7 @@
 // Benchmarks of RegDelnode on the stand-in registry: how the cost of deleting
 // one key changes with the size and shape of the tree.
 //
-// Each iteration builds a fresh tree under HKCU\Software\TestDir outside the
+// Each iteration builds a fresh tree under the target (bench/target.h) outside the
 // timed region, then times one RegDelnode call with manual timing. Keys are
 // created in the order the registry lists them (parents first, names in
 // order), as an import of an exported tree would create them.
@@ -18,13 +18,14 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/target.h"
 #include "platform/platform.h"
 #include "platform/standin/testing.h"
 #include "regtree/regdelnode.h"
 
 namespace {
 
-const std::u16string kTarget = u"Software\\TestDir";
+const std::u16string kTarget = bench::TargetOf<char16_t>().data();
 
 enum class Shape : int { kWide, kBushy, kDeep };
 enum class Sink : int { kDevNull, kCapture };

@@ -3,7 +3,8 @@
 the repetitions per shape, sink and size as a Markdown table, the growth of
 time per key from the smallest to the largest tree, what /dev/null costs
 beside the capture, and a data file for the plot (time per key against
-keys, one column pair per shape and sink)."""
+keys, one column pair per shape and sink). Both end with, or carry, the
+line that says what the run was built from, from the JSON's context."""
 import json
 import statistics
 import sys
@@ -15,6 +16,11 @@ LIMIT = 1.5  # allowed growth of time per key from 1,000 to 1,000,000 keys
 def main(path):
     with open(path) as f:
         data = json.load(f)
+    context = data.get("context", {})
+    built_from = ""
+    if "walk_source" in context:
+        commit = context.get("built_from", "an unknown commit")
+        built_from = f"Built from {commit}; walk source {context['walk_source']}."
     runs = defaultdict(list)
     for b in data["benchmarks"]:
         if b.get("run_type") != "iteration" or b.get("error_occurred"):
@@ -71,12 +77,17 @@ def main(path):
         cols = [f"{rows[(shape, 'devnull', k)][0] - rows[(shape, 'capture', k)][0]:+.2f}"
                 if (shape, "devnull", k) in rows and (shape, "capture", k) in rows else "–" for k in sizes]
         print(f"| {shape} | " + " | ".join(cols) + " |")
+    if built_from:
+        print()
+        print(built_from)
 
     dat = path.rsplit(".", 1)[0] + "_time_per_key.dat"
     with open(dat, "w") as f:
         f.write("# keys, then time per key in microseconds per shape/sink\n")
         series = [(s, o) for s in ("wide", "bushy", "deep") for o in ("capture", "devnull")]
         f.write("# keys " + " ".join(f"{s}/{o}" for s, o in series) + "\n")
+        if built_from:
+            f.write(f"# {built_from}\n")
         for keys in sorted({k for (_, _, k) in rows}):
             cols = [f"{rows[(s, o, keys)][0]:.4f}" if (s, o, keys) in rows else "NaN" for s, o in series]
             f.write(f"{keys} " + " ".join(cols) + "\n")

@@ -3,8 +3,10 @@
 ratio of regdel's time to each peer's per shape and size; then every cell's
 medians with their spread, time per key, and the runs that failed, with why;
 then how the time per key grows with the size of the tree.
-Also writes the plot's data file beside the runs.
-Usage: summarize_wine.py wine.tsv calls.md CPU [LABEL [BUILT_FROM]]"""
+Also writes the plot's data file beside the runs. What the runs were built
+from (the commit and the walk's source hash) is read from wine.tsv's first
+line, which wine_run.sh writes, and stated at the top of both.
+Usage: summarize_wine.py wine.tsv calls.md CPU [LABEL]"""
 import csv
 import os
 import statistics
@@ -19,6 +21,9 @@ SINK_NAMES = {"file": "file", "pipe": "pipe", "null": "/dev/null", "console": "c
 # The built shapes, then the real tree (a fresh prefix's HKLM\Software).
 SHAPES = ["wide", "bushy", "deep", "real"]
 PEERS = ["reg", "RegDeleteTreeW"]
+# How a result of wine_run.sh begins the line that says what it measured:
+# "Built from <commit>; walk source <hash>." (bench/walk_source.sh).
+BUILT_FROM = "Built from "
 
 # Columns of the plot's data file: µs per deleted key, medians of the runs
 # that succeeded.
@@ -27,19 +32,23 @@ PLOT_SERIES = [(shape, sink, p) for shape in ("wide", "bushy") for sink in ("fil
 
 
 def print_table_file(title, path):
-    """Prints a table that another step of the run wrote, under its title."""
+    """Prints a table that another step of the run wrote, under its title,
+    without the line that says what it was built from: wine.md says that
+    once, at its top."""
     if os.path.exists(path):
         print()
         print(title)
         print()
         with open(path) as f:
-            print(f.read().rstrip())
+            print("".join(line for line in f if not line.startswith(BUILT_FROM)).rstrip())
 
 
-def write_plot_data(runs, path):
+def write_plot_data(runs, path, built_from):
     with open(path, "w") as f:
         f.write("# keys, then µs per deleted key (median) for each shape/sink/program; NaN: not run or failed\n")
         f.write("# keys " + " ".join("/".join(s) for s in PLOT_SERIES) + "\n")
+        if built_from:
+            f.write(f"# {built_from}\n")
         for keys in sorted({k for (k, shape, _, _) in runs if shape in {s for s, _, _ in PLOT_SERIES}}):
             cols = []
             for shape, sink, p in PLOT_SERIES:
@@ -64,16 +73,25 @@ class Run:
 
 
 def load(tsv):
+    """The runs by cell, and the line of the file that says what they were
+    built from ("" where it has none)."""
     cells = defaultdict(Run)
+    built_from = ""
     with open(tsv) as f:
-        for row in csv.DictReader(f, delimiter="\t"):
+        lines = []
+        for line in f:
+            if line.startswith("# " + BUILT_FROM):
+                built_from = line[2:].strip()
+            elif not line.startswith("#"):
+                lines.append(line)
+        for row in csv.DictReader(lines, delimiter="\t"):
             cell = cells[(int(row["keys"]), row["shape"], row["sink"], row["program"])]
             status = row.get("status") or "ok"
             if status == "ok":
                 cell.ok[int(row["run"])] = float(row["seconds"])
             else:
                 cell.failed.append((int(row["run"]), status))
-    return cells
+    return cells, built_from
 
 
 def median(run):
@@ -191,13 +209,13 @@ def print_growth(cells):
                 print(f"| {shape} | {SINK_NAMES[sink]} | {small:,} → {large:,} | " + " | ".join(cols) + " |")
 
 
-def main(tsv, calls_md, cpu, label="", built_from=""):
-    cells = load(tsv)
+def main(tsv, calls_md, cpu, label=""):
+    cells, built_from = load(tsv)
     if label:
         print(f"**{label}**")
         print()
     if built_from:
-        print(f"Built from {built_from}.")
+        print(built_from)
         print()
     print("regdel is the product (output gathered in a 64 KiB block), regdel-unbuffered the same walk with the")
     print("runtime's default buffering (none on a character device), reg delete /f and RegDeleteTreeW the peers.")
@@ -207,7 +225,7 @@ def main(tsv, calls_md, cpu, label="", built_from=""):
     print_cells(cells)
     print_growth(cells)
     write_plot_data({c: list(r.ok.values()) for c, r in cells.items() if r.ok},
-                    tsv.rsplit(".", 1)[0] + "_time_per_key.dat")
+                    tsv.rsplit(".", 1)[0] + "_time_per_key.dat", built_from)
     here = os.path.dirname(calls_md)
     print_table_file("The machine and its load:", os.path.join(here, "wine_machine.md"))
     print_table_file("The real tree (shape real):", os.path.join(here, "wine_real_tree.md"))
@@ -221,4 +239,4 @@ def main(tsv, calls_md, cpu, label="", built_from=""):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:6])
+    main(*sys.argv[1:5])

@@ -6,10 +6,11 @@
 # the release, made twice in two clones of the last commit, which must give
 # the same bytes; then prints the coverage and stack figures, fails where
 # the coverage leaves untaken any branch but the guards that
-# scripts/untaken_guards.txt lists, and checks formatting, static analysis,
-# the shell and Python scripts and product code's includes (scripts/lint.sh).
-# Exits non-zero if any step fails; a step kept quiet prints its whole
-# output when it fails.
+# scripts/untaken_guards.txt lists, checks formatting, static analysis,
+# the shell and Python scripts and product code's includes (scripts/lint.sh),
+# and that the benchmark results were measured on the walk's code as the
+# working tree compiles it (bench/walk_source.sh check). Exits non-zero if
+# any step fails; a step kept quiet prints its whole output when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -79,5 +80,8 @@ scripts/stack_usage.sh
 
 step "format, static analysis, scripts and includes"
 scripts/lint.sh
+
+step "benchmark results: measured on the walk the working tree compiles to"
+bench/walk_source.sh check
 
 step "all suites passed, in $((SECONDS / 60)) min $((SECONDS % 60)) s"

@@ -1,10 +1,12 @@
 // Benchmark helper for the real registry: builds the test trees under
-// HKCU\Software\TestDir, or counts the keys below it.
+// the target (bench/target.h, below HKCU), counts the keys below it, or
+// prints its path for the scripts.
 //   build_tree.exe wide N    one level of N subkeys, named 0000000 ...
 //   build_tree.exe bushy N   complete 10-ary tree of N keys, named by digit
 //   build_tree.exe deep N    chains of 250 keys, N in all
 //   build_tree.exe count     prints the number of keys below the target
 //   build_tree.exe exists    prints "present" or "absent"
+//   build_tree.exe target    prints the target's path below HKCU
 // Each key is created relative to its parent's open handle, in the order the
 // registry lists them, so building costs about two server calls per key.
 #include <windows.h>
@@ -13,9 +15,12 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "bench/target.h"
+
 namespace {
 
-const wchar_t* const kTarget = L"Software\\TestDir";
+constexpr auto kTargetChars = bench::TargetOf<wchar_t>();
+const wchar_t* const kTarget = kTargetChars.data();
 constexpr unsigned long kFanOut = 10;
 
 HKEY Create(HKEY parent, const wchar_t* name) {
@@ -110,8 +115,12 @@ int wmain(int argc, wchar_t* argv[]) {
     std::wprintf(present ? L"present\n" : L"absent\n");
     return 0;
   }
+  if (argc == 2 && std::wcscmp(argv[1], L"target") == 0) {
+    std::wprintf(L"%ls\n", kTarget);
+    return 0;
+  }
   if (argc != 3) {
-    std::fwprintf(stderr, L"usage: build_tree wide|bushy|deep KEYS | count | exists\n");
+    std::fwprintf(stderr, L"usage: build_tree wide|bushy|deep KEYS | count | exists | target\n");
     return 2;
   }
   const unsigned long keys = std::wcstoul(argv[2], nullptr, 10);

@@ -12,14 +12,19 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "bench/target.h"
 #include "bench/win/clock.h"
 
 namespace {
 
-const wchar_t* const kScratch = L"Software\\TestDirOpCost";
-const wchar_t* const kChild = L"Software\\TestDirOpCost\\child";
+// Scratch keys beside the target, named after it (bench/target.h).
+constexpr auto kScratchChars = bench::TargetWith<wchar_t>("OpCost");
+constexpr auto kChildChars = bench::TargetWith<wchar_t>("OpCost\\child");
 // Parent of the leaves that the successful delete removes, one per repetition.
-const wchar_t* const kLeaves = L"Software\\TestDirOpCost\\leaves";
+constexpr auto kLeavesChars = bench::TargetWith<wchar_t>("OpCost\\leaves");
+const wchar_t* const kScratch = kScratchChars.data();
+const wchar_t* const kChild = kChildChars.data();
+const wchar_t* const kLeaves = kLeavesChars.data();
 
 // The flush is timed with the steps, so that a line's cost includes its share
 // of the block's writes.

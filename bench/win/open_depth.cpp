@@ -11,12 +11,15 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "bench/target.h"
 #include "bench/win/clock.h"
 #include "regtree/walk_facts.h"
 
 namespace {
 
-const wchar_t* const kScratch = L"Software\\TestDirOpenDepth";
+// A scratch key beside the target, named after it (bench/target.h).
+constexpr auto kScratchChars = bench::TargetWith<wchar_t>("OpenDepth");
+const wchar_t* const kScratch = kScratchChars.data();
 constexpr int kChain = 250;
 // Levels of the chain timed.
 constexpr int kDepths[] = {1, 10, 50, 100, 150, 200, 250};

@@ -1,12 +1,15 @@
-// Timing peer for the Wine benchmark only: deletes HKCU\Software\TestDir with
-// the platform's own RegDeleteTreeW, in one call, and prints one line. Not
-// part of the product and never used by it.
+// Timing peer for the Wine benchmark only: deletes the target
+// (bench/target.h) with the platform's own RegDeleteTreeW, in one call, and
+// prints one line. Not part of the product and never used by it.
 #include <windows.h>
 
 #include <cwchar>
 
+#include "bench/target.h"
+
 int wmain() {
-  const wchar_t* const target = L"Software\\TestDir";
+  constexpr auto kTarget = bench::TargetOf<wchar_t>();
+  const wchar_t* const target = kTarget.data();
   const LONG status = RegDeleteTreeW(HKEY_CURRENT_USER, target);
   // Should the key itself be left, remove it too, as regdel does.
   HKEY left = nullptr;
