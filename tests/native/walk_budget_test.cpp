@@ -200,8 +200,8 @@ TEST(WalkBudget, MostCallsPerKeyIsTheWorstCaseOfTheRules) {
 
   std::string found;
   for (std::size_t n = 0; n <= kMostSubkeys; ++n) {
-    found += "\n  entering " + std::to_string(n) + " subkeys, the level makes up to " +
-             std::to_string(worst[n].calls) + " calls on its own key, as here:" + worst[n].run;
+    found += "\n  entering " + std::to_string(n) + " subkeys, the level makes up to " + std::to_string(worst[n].calls) +
+             " calls on its own key, as here:" + worst[n].run;
   }
   // Each subkey past the first adds the same; the first may add more. So
   // a key costs what its level makes beyond what its subkeys add, at most,

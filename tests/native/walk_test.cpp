@@ -338,7 +338,9 @@ TEST_F(WalkTest, CallsOfEachLevel) {
     const std::u16string prefix = kTarget + u"\\";
     Lines out;
     for (const auto& call : standin::Trace()) {
-      const std::u16string rest = call.path == kTarget ? u"TestDir" : call.path.substr(prefix.size());
+      const std::u16string rest = call.path == kTarget              ? u"TestDir"
+                                  : call.path.rfind(prefix, 0) == 0 ? call.path.substr(prefix.size())
+                                                                    : call.path;
       const char* rights = call.access == kLevelAccess ? "both"
                            : call.access == KEY_READ   ? "read"
                            : call.access == DELETE     ? "delete"
@@ -390,10 +392,10 @@ TEST_F(WalkTest, CallsOfEachLevel) {
       {"a key found absent at its listing's open",
        {Under(u"a")},
        {},
-       {"RegOpenKeyExW TestDir both",                                // refused
+       {"RegOpenKeyExW TestDir both",                                  // refused
         "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",  // refused: it has a subkey
-        "RegCloseKey TestDir delete",
-        "RegOpenKeyExW TestDir read"},  // not found
+        "RegCloseKey TestDir delete",                                  // then the listing's open:
+        "RegOpenKeyExW TestDir read"},                                 // not found
        [] {
          standin::AddFault(LevelOpenRefused(kTarget));
          standin::AddFault(ReadFault(Op::OpenKey, kTarget, ERROR_FILE_NOT_FOUND));
@@ -423,6 +425,48 @@ TEST_F(WalkTest, CallsOfEachLevel) {
          Link(kTarget, kOutsideTree);
          standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED).Once());
        }},
+      // Refused both rights at once, deleted by its path at the first attempt:
+      // nothing more is asked of it.
+      {"a key deleted by its path at the first attempt",
+       {kTarget},
+       {},
+       {"RegOpenKeyExW TestDir both",  // refused
+        "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete", "RegCloseKey TestDir delete"},
+       [] { standin::AddFault(LevelOpenRefused(kTarget)); }},
+      // Its listing's open refused: the key is left, with no further call.
+      {"a key whose listing's open is refused",
+       {Under(u"a")},
+       {},
+       {"RegOpenKeyExW TestDir both",                                  // refused
+        "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",  // refused: it has a subkey
+        "RegCloseKey TestDir delete",                                  // then the listing's open:
+        "RegOpenKeyExW TestDir read"},                                 // refused
+       [] { standin::AddFault(ReadFault(Op::OpenKey, kTarget, ERROR_ACCESS_DENIED)); }},
+      // Nothing said the key is empty, so its last delete names the path
+      // afresh.
+      {"a level whose first listing fails",
+       {kTarget},
+       {},
+       {"RegOpenKeyExW TestDir both", "NtDeleteKey TestDir both",  // refused
+        "RegQueryValueExW TestDir both",
+        "RegEnumKeyExW TestDir both",  // refused
+        "RegCloseKey TestDir both", "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",
+        "RegCloseKey TestDir delete"},
+       [] {
+         standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED).Once());
+         standin::AddFault(ReadFault(Op::EnumKey, kTarget, ERROR_ACCESS_DENIED).Once());
+       }},
+      // The name listed first carries a NUL, which no path does: the level
+      // stops at it, without listing again.
+      {"a name no path carries",
+       {Under(std::u16string(1, u'\0') + u"x"), Under(u"z")},
+       {},
+       {"RegOpenKeyExW TestDir both", "NtDeleteKey TestDir both",  // refused: it has subkeys
+        "RegQueryValueExW TestDir both",
+        "RegEnumKeyExW TestDir both",  // the name with the NUL
+        "RegCloseKey TestDir both", "RegOpenKeyExW TestDir delete",
+        "NtDeleteKey TestDir delete",  // refused: it has subkeys
+        "RegCloseKey TestDir delete"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
