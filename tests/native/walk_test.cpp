@@ -442,19 +442,20 @@ TEST_F(WalkTest, CallsOfEachLevel) {
         "RegCloseKey TestDir delete",                                  // then the listing's open:
         "RegOpenKeyExW TestDir read"},                                 // refused
        [] { standin::AddFault(ReadFault(Op::OpenKey, kTarget, ERROR_ACCESS_DENIED)); }},
-      // Nothing said the key is empty, so its last delete names the path
-      // afresh.
+      // Its first listing fails, here as for a name longer than the name
+      // buffer: it is not tried again, and since nothing said the key is
+      // empty, its last delete names the path afresh.
       {"a level whose first listing fails",
        {kTarget},
        {},
        {"RegOpenKeyExW TestDir both", "NtDeleteKey TestDir both",  // refused
         "RegQueryValueExW TestDir both",
-        "RegEnumKeyExW TestDir both",  // refused
+        "RegEnumKeyExW TestDir both",  // more data
         "RegCloseKey TestDir both", "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",
         "RegCloseKey TestDir delete"},
        [] {
          standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED).Once());
-         standin::AddFault(ReadFault(Op::EnumKey, kTarget, ERROR_ACCESS_DENIED).Once());
+         standin::AddFault(ReadFault(Op::EnumKey, kTarget, ERROR_MORE_DATA).Once());
        }},
       // The name listed first carries a NUL, which no path does: the level
       // stops at it, without listing again.
