@@ -328,13 +328,19 @@ TEST_F(WalkTest, RefusedCloseIsReportedAndChangesNothingElse) {
 // Each level opens its key once, for both rights, and makes its deletes and
 // its listing through that handle; a key that refuses one of the rights is
 // opened for each step alone, and a level whose subkey stayed names its path
-// afresh for its last delete.
+// afresh for its last delete. A key found absent at any open gets no further
+// call, and one that may be a link is deleted by its path afresh. Each call
+// is written with the key it names and the rights its handle asks for or
+// holds, which tell the handles apart: "both" is the level's handle, "read"
+// the listing handle, "delete" the handle of a delete by path.
 TEST_F(WalkTest, CallsOfEachLevel) {
   const auto calls = [] {
     const std::u16string prefix = kTarget + u"\\";
     Lines out;
     for (const auto& call : standin::Trace()) {
-      const std::u16string rest = call.path == kTarget ? u"TestDir" : call.path.substr(prefix.size());
+      const std::u16string rest = call.path == kTarget              ? u"TestDir"
+                                  : call.path.rfind(prefix, 0) == 0 ? call.path.substr(prefix.size())
+                                                                    : call.path;
       const char* rights = call.access == kLevelAccess ? "both"
                            : call.access == KEY_READ   ? "read"
                            : call.access == DELETE     ? "delete"
@@ -348,6 +354,8 @@ TEST_F(WalkTest, CallsOfEachLevel) {
     Paths keys;
     Paths undeletable;
     Lines calls;
+    // What the key lists do not say: faults, links.
+    std::function<void()> build{};
   };
   const Case cases[] = {
       {"every key grants both rights",
@@ -378,6 +386,88 @@ TEST_F(WalkTest, CallsOfEachLevel) {
         "RegOpenKeyExW r delete",  // refused
         "RegCloseKey TestDir both", "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",
         "RegCloseKey TestDir delete"}},
+      {"a target absent from the start", {}, {}, {"RegOpenKeyExW TestDir both"}},  // not found
+      // The listing's open finds nothing: another process removed the key
+      // after its refused delete.
+      {"a key found absent at its listing's open",
+       {Under(u"a")},
+       {},
+       {"RegOpenKeyExW TestDir both",                                  // refused
+        "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",  // refused: it has a subkey
+        "RegCloseKey TestDir delete",                                  // then the listing's open:
+        "RegOpenKeyExW TestDir read"},                                 // not found
+       [] {
+         standin::AddFault(LevelOpenRefused(kTarget));
+         standin::AddFault(ReadFault(Op::OpenKey, kTarget, ERROR_FILE_NOT_FOUND));
+       }},
+      // Removed by another process after its level's open was refused: the
+      // delete's open finds nothing, and so does the listing's.
+      {"a refused level open followed by a delete whose open finds nothing",
+       {kTarget},
+       {},
+       {"RegOpenKeyExW TestDir both",    // refused
+        "RegOpenKeyExW TestDir delete",  // not found
+        "RegOpenKeyExW TestDir read"},   // not found
+       [] {
+         standin::AddFault(LevelOpenRefused(kTarget));
+         standin::AddFault(Fault::On(Op::OpenKey).At(kTarget).Returning(ERROR_FILE_NOT_FOUND));
+       }},
+      // The target is a link, refused its first delete once: not listed, it
+      // is deleted by its path afresh, and nothing behind it is touched.
+      {"a key that may be a link, whose last delete succeeds",
+       {},
+       {},
+       {"RegOpenKeyExW TestDir both", "NtDeleteKey TestDir both",  // refused
+        "RegQueryValueExW TestDir both",                           // the link value is there
+        "RegCloseKey TestDir both", "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",
+        "RegCloseKey TestDir delete"},
+       [] {
+         Link(kTarget, kOutsideTree);
+         standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED).Once());
+       }},
+      // Refused both rights at once, deleted by its path at the first attempt:
+      // nothing more is asked of it.
+      {"a key deleted by its path at the first attempt",
+       {kTarget},
+       {},
+       {"RegOpenKeyExW TestDir both",  // refused
+        "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete", "RegCloseKey TestDir delete"},
+       [] { standin::AddFault(LevelOpenRefused(kTarget)); }},
+      // Its listing's open refused: the key is left, with no further call.
+      {"a key whose listing's open is refused",
+       {Under(u"a")},
+       {},
+       {"RegOpenKeyExW TestDir both",                                  // refused
+        "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",  // refused: it has a subkey
+        "RegCloseKey TestDir delete",                                  // then the listing's open:
+        "RegOpenKeyExW TestDir read"},                                 // refused
+       [] { standin::AddFault(ReadFault(Op::OpenKey, kTarget, ERROR_ACCESS_DENIED)); }},
+      // Its first listing fails, here as for a name longer than the name
+      // buffer: it is not tried again, and since nothing said the key is
+      // empty, its last delete names the path afresh.
+      {"a level whose first listing fails",
+       {kTarget},
+       {},
+       {"RegOpenKeyExW TestDir both", "NtDeleteKey TestDir both",  // refused
+        "RegQueryValueExW TestDir both",
+        "RegEnumKeyExW TestDir both",  // more data
+        "RegCloseKey TestDir both", "RegOpenKeyExW TestDir delete", "NtDeleteKey TestDir delete",
+        "RegCloseKey TestDir delete"},
+       [] {
+         standin::AddFault(DeleteFault(Op::DeleteKey, kTarget, STATUS_ACCESS_DENIED).Once());
+         standin::AddFault(ReadFault(Op::EnumKey, kTarget, ERROR_MORE_DATA).Once());
+       }},
+      // The name listed first carries a NUL, which no path does: the level
+      // stops at it, without listing again.
+      {"a name no path carries",
+       {Under(std::u16string(1, u'\0') + u"x"), Under(u"z")},
+       {},
+       {"RegOpenKeyExW TestDir both", "NtDeleteKey TestDir both",  // refused: it has subkeys
+        "RegQueryValueExW TestDir both",
+        "RegEnumKeyExW TestDir both",  // the name with the NUL
+        "RegCloseKey TestDir both", "RegOpenKeyExW TestDir delete",
+        "NtDeleteKey TestDir delete",  // refused: it has subkeys
+        "RegCloseKey TestDir delete"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -386,12 +476,15 @@ TEST_F(WalkTest, CallsOfEachLevel) {
     for (const auto& path : c.undeletable) {
       Refuse(path, DELETE);
     }
+    if (c.build) {
+      ASSERT_NO_FATAL_FAILURE(c.build());
+    }
     Walk();
-    EXPECT_EQ(calls(), c.calls);
+    EXPECT_EQ(calls(), c.calls) << support::kWhereToLook;
   }
 }
 
-TEST_F(WalkTest, ChainOneLevelDeeperStopsWithoutACutPath) {
+TEST_F(WalkTest, EveryCallOnAChainTooDeepNamesAWholePath) {
   // "a" is listed before the chain and can be reached; the chain cannot.
   Build({Under(u"a"), Chain(kDeepestChain + 1)});
   const auto run = Walk();

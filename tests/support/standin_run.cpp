@@ -11,6 +11,7 @@
 #include "tests/support/console.h"
 #include "tests/support/standin_text.h"
 #include "tests/support/standin_tree.h"
+#include "tests/support/walker.h"
 
 namespace support {
 namespace {
@@ -83,7 +84,14 @@ const char* EntryName(Entry entry) {
   return "?";
 }
 
-std::uint64_t BudgetFor(std::size_t keys) { return 14 * (static_cast<std::uint64_t>(keys) + 1) + 64; }
+std::uint64_t BudgetFor(std::size_t keys) {
+  // Beyond the worst case, for keys that another process adds while the walk
+  // runs: a little more per key, one key more, and a few calls more.
+  constexpr std::uint64_t kSparePerKey = 2;
+  constexpr std::uint64_t kSpareCalls = 64;
+  constexpr std::uint64_t kPerKey = static_cast<std::uint64_t>(kMostCallsPerKey) + kSparePerKey;
+  return kPerKey * (static_cast<std::uint64_t>(keys) + 1) + kSpareCalls;
+}
 
 std::uint64_t BudgetForRegistry() { return BudgetFor(standin::ListTree(HKEY_CURRENT_USER, u"").size()); }
 

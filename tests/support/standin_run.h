@@ -27,11 +27,10 @@ const char* EntryName(Entry entry);
 // just after it.
 enum class When { kBeforeTheCall, kAfterIt };
 
-// Calls a walk of a tree of `keys` keys may need, with room for keys that
-// another process adds meanwhile. A level makes at most eleven calls of its
-// own (where its key refuses one of its handle's rights, the enumeration
-// that finds none left among them), and its parent's enumeration lists it:
-// twelve per key, of which the budget allows fourteen.
+// Calls a walk of a tree of `keys` keys may need: the walk's worst case per
+// key, kMostCallsPerKey in tests/support/walker.h (which a test finds again
+// from the walk's rules), with room for keys that another process adds
+// meanwhile.
 std::uint64_t BudgetFor(std::size_t keys);
 
 // The budget for a walk of the registry as it is now: every key of the root

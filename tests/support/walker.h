@@ -205,8 +205,19 @@ inline std::string LinePartingText(const std::vector<std::string>& lines, const 
 // What a source says a call returned.
 struct Reply {
   long status = ERROR_SUCCESS;  // as the walk reads it: the delete's mapped to a registry status
-  String name;                  // for kList: the name listed
+  String name;                  // for Op::EnumKey: the name listed
 };
+
+// The most calls the walk makes per key of a tree, whatever each call
+// answers: all that a level makes on its own key where its open for both
+// rights is refused and each step opens the key for what it needs alone,
+// the last listing that finds none left among them, and the listing of its
+// parent that named it. The stand-in's call budget (BudgetFor in
+// tests/support/standin_run.cpp) is computed from it, and
+// tests/native/walk_budget_test.cpp finds it again from the Walker below on
+// every answer: a change to these rules that makes more calls, or fewer,
+// fails there until this changes with it.
+inline constexpr int kMostCallsPerKey = 12;
 
 // How a level ended, for sources that check more than the answers: a level
 // whose subkey stayed and that was still deleted, say.
