@@ -7,7 +7,8 @@
 //   listing    "reg query HKCU\Software" fails, every other call is the
 //              real reg's;
 //   unreadable "reg query HKCU\Software" succeeds and prints nothing, every
-//              other call is the real reg's.
+//              other call is the real reg's;
+//   adds       every "reg add" fails, every other call is the real reg's.
 // A failing call prints reg's own refusal on standard error and exits 1.
 // The real reg is Wine's own, reached as RealReg says.
 #include <cwchar>
@@ -132,15 +133,17 @@ int main() {
   const DWORD length = GetEnvironmentVariableW(L"REGDEL_REG_FAULT", buffer, 64);
   const std::wstring fault = length > 0 && length < 64 ? std::wstring(buffer, length) : std::wstring();
   const std::wstring arguments = Arguments();
-  const bool listing = IsListing(Words(arguments));
-  if (fault == L"every" || (fault == L"listing" && listing)) {
+  const std::vector<std::wstring> words = Words(arguments);
+  const bool listing = IsListing(words);
+  const bool add = !words.empty() && Lower(words[0]) == L"add";
+  if (fault == L"every" || (fault == L"listing" && listing) || (fault == L"adds" && add)) {
     return Refuse();
   }
   if (fault == L"unreadable" && listing) {
     return 0;
   }
-  if (fault != L"listing" && fault != L"unreadable") {
-    std::fwprintf(stderr, L"failing_reg: REGDEL_REG_FAULT is \"%ls\", not every, listing or unreadable\r\n",
+  if (fault != L"listing" && fault != L"unreadable" && fault != L"adds") {
+    std::fwprintf(stderr, L"failing_reg: REGDEL_REG_FAULT is \"%ls\", not every, listing, unreadable or adds\r\n",
                   fault.c_str());
     return 3;
   }

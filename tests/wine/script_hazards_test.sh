@@ -20,7 +20,10 @@
 #                       and would pass; that has never run);
 #   started-by-path     started by its full path, as a double-click is: it
 #                       waits for a key (every other row must not);
-#   exe-cannot-start    EXE in the folder is not a program (given EXE).
+#   exe-cannot-start    EXE in the folder is not a program (given EXE);
+#   reg-add-fails       every reg add fails: the first case fails naming
+#                       the first line of its tree, not a later one (for a
+#                       folder with the self-test's cases).
 # The failing reg is FAILING_REG (failing_reg.cpp) at the prefix's
 # system32\reg.exe and syswow64\reg.exe, which cmd.exe's load order takes
 # as native and its own as builtin (HKCU\Software\Wine\AppDefaults), for
@@ -70,6 +73,21 @@ if [ ! -f "$folder/$script" ] || [ ! -f "$work/reg-system32.exe" ]; then
   exit 1
 fi
 
+# The script's own text first: Windows' cmd, unlike Wine's, runs a program
+# named reg, findstr, certutil or cmd from the current folder before the
+# system's, and runs the user's AutoRun command in the second cmd of a
+# for /f over a command, whose output would be read as the command's. So
+# no line calls one of those by its bare name, and no for /f reads a
+# command. Quoted text, echo's and set's text and comments are left out.
+bare=$(tr -d '\r' <"$folder/$script" | grep -n -v -i -E '^[[:space:]]*(@?rem([[:space:]]|$)|::)' |
+  sed -E 's/"[^"]*"//g; s/(:|[[:space:](&])(echo|set)([[:space:].(]|$).*//I' |
+  grep -i -E '(^[0-9]+:|[^%\\a-z0-9_.-])(reg|findstr|certutil|cmd|find|fc)(\.exe)?([^%a-z0-9_.-]|$)|in[[:space:]]*\([[:space:]]*['"'"'`]')
+if [ -n "$bare" ]; then
+  echo "FAIL $script: a bare reg, findstr, certutil or cmd, or a for /f over a command, on these lines:"
+  printf '%s\n' "$bare"
+  status=1
+fi
+
 target='HKCU\Software\TestDir'
 # name | setup | TestDir there first | exit code | a line of the output
 rows="reg-fails-every|reg every|planted|2|^reg\\.exe could not list HKEY_CURRENT_USER\\\\Software
@@ -81,6 +99,12 @@ percent-folder|in 50% a|none|2|not beside
 started-by-path|by-path|none|0|^Press a key to close this window\\.\$"
 [ -n "$exe" ] && rows="$rows
 exe-cannot-start|no-exe|none|2|could not be started"
+if [ -f "$folder/selftest/cases.txt" ]; then
+  first=$(head -n 1 "$folder/selftest/cases.txt" | tr -d '\r')
+  line=$(head -n 1 "$folder/selftest/$first.tree" | tr -d '\r' | cut -d'|' -f1 | sed 's/\\/\\\\/g')
+  rows="$rows
+reg-add-fails|reg adds|none|1|^FAIL $first: reg add failed on HKCU\\\\$line, "
+fi
 
 # The rows run in a subshell of the pipe: a failed one leaves a file.
 printf '%s\n' "$rows" | while IFS='|' read -r row setup key want pattern; do
@@ -139,4 +163,4 @@ $(diff "$work/before" "$work/after")"
     echo "$row" >>"$work/failed"
   fi
 done
-[ ! -f "$work/failed" ]
+[ ! -f "$work/failed" ] && [ "$status" -eq 0 ]
