@@ -38,7 +38,7 @@ failing=$3
 exe=${4:-}
 status=0
 fail() {
-  echo "FAIL $row: $*"
+  printf 'FAIL %s: %s\n' "$row" "$*"
   status=1
 }
 
