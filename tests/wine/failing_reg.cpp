@@ -96,8 +96,8 @@ int Run(const std::wstring& program, const std::wstring& arguments) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &process) == FALSE) {
+  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) ==
+      FALSE) {
     std::fwprintf(stderr, L"failing_reg: cannot start %ls, error %lu\r\n", program.c_str(), GetLastError());
     return 3;
   }

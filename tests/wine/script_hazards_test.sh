@@ -39,6 +39,7 @@ exe=${4:-}
 status=0
 fail() {
   printf 'FAIL %s: %s\n' "$row" "$*"
+  faults=1
   status=1
 }
 
@@ -106,9 +107,9 @@ if [ -f "$folder/selftest/cases.txt" ]; then
 reg-add-fails|reg adds|none|1|^FAIL $first: reg add failed on HKCU\\\\$line, "
 fi
 
-# The rows run in a subshell of the pipe: a failed one leaves a file.
-printf '%s\n' "$rows" | while IFS='|' read -r row setup key want pattern; do
-  status=0
+# Each row's faults in $faults, all of them in $status.
+while IFS='|' read -r row setup key want pattern; do
+  faults=0
   copy=$work/$row/regdel
   case $setup in in\ *) copy="$work/$row/${setup#in }" ;; esac
   mkdir -p "$copy"
@@ -132,7 +133,7 @@ printf '%s\n' "$rows" | while IFS='|' read -r row setup key want pattern; do
     fault=every
     for tool in reg findstr certutil; do cp "$failing" "$copy/$tool.exe"; done
     ;;
-  by-path) name=$(winepath -w "$copy/$script" 2>/dev/null | tr -d '\r') ;;
+  by-path) name=$(winepath -w "$copy/$script" </dev/null 2>/dev/null | tr -d '\r') ;;
   no-exe) printf 'not a program\r\n' >"$copy/$exe" ;;
   esac
   code=0
@@ -157,10 +158,12 @@ printf '%s\n' "$rows" | while IFS='|' read -r row setup key want pattern; do
   cmp -s "$work/before" "$work/after" || fail "HKCU\\Software changed:
 $(diff "$work/before" "$work/after")"
   [ "$key" = planted ] && real_reg delete "$target" /f >/dev/null
-  if [ "$status" -ne 0 ]; then
+  if [ "$faults" -ne 0 ]; then
     echo "$script said (exit code $code):"
     sed 's/^/  | /' "$work/out"
-    echo "$row" >>"$work/failed"
   fi
-done
-[ ! -f "$work/failed" ] && [ "$status" -eq 0 ]
+done <<EOF
+$rows
+EOF
+restore
+exit "$status"
