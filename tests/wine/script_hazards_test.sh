@@ -83,8 +83,15 @@ fi
 bare=$(tr -d '\r' <"$folder/$script" | grep -n -v -i -E '^[[:space:]]*(@?rem([[:space:]]|$)|::)' |
   sed -E 's/"[^"]*"//g; s/(:|[[:space:](&])(echo|set)([[:space:].(]|$).*//I' |
   grep -i -E '(^[0-9]+:|[^%\\a-z0-9_.-])(reg|findstr|certutil|cmd|find|fc)(\.exe)?([^%a-z0-9_.-]|$)|in[[:space:]]*\([[:space:]]*['"'"'`]')
+# Nor does a path go through a call's arguments, where Windows' cmd expands
+# % again and doubles ^ (Wine's cmd does neither, so no row could show it):
+# a call of a label has no argument but literal text and for variables.
+called=$(tr -d '\r' <"$folder/$script" | grep -n -i -E '(^|[[:space:](&])call[[:space:]]+:' |
+  sed -E 's/^([0-9]+:).*call[[:space:]]+:/\1call :/I; s/%%~?[A-Za-z]//g' | grep '%')
+[ -z "$called" ] || bare="$bare${bare:+
+}$called"
 if [ -n "$bare" ]; then
-  echo "FAIL $script: a bare reg, findstr, certutil or cmd, or a for /f over a command, on these lines:"
+  echo "FAIL $script: a bare reg, findstr, certutil or cmd, a for /f over a command or a call with a % in its arguments, on these lines:"
   printf '%s\n' "$bare"
   status=1
 fi
