@@ -70,8 +70,8 @@ for zip in dist/*.zip; do
   # unzipped folder, has the exe print them on that tree: every case
   # passes, and it does not start beside a key of the user's.
   # Its README and LICENSE end their lines in CR LF, and the README links
-  # to no file that the zip lacks.
-  if ! sh tests/wine/zip_text_test.sh "$unpacked/$name"; then
+  # to no file that the zip lacks and names the manifest's oldest Windows.
+  if ! sh tests/wine/zip_text_test.sh "$unpacked/$name" app/regdel.manifest.in; then
     echo "$name: the zip's README or LICENSE is not as Windows should open it (above)" >&2
     status=1
   fi
