@@ -116,8 +116,8 @@ rem reg could not show the key absent: the reason, and nothing runs.
 :cannot_show
 echo %why%
 if exist "%work%\reg-error.txt" for /f "usebackq delims=" %%E in ("%work%\reg-error.txt") do echo   reg.exe said: %%E
-echo The self-test cannot show that %shown% is absent, so it stops here,
-echo before regdel.exe runs.
+echo The self-test cannot show that %shown% is absent,
+echo so it stops here, before regdel.exe runs.
 goto :leave
 
 rem The end of every run: its folder goes, and a window that a double-click
@@ -238,8 +238,8 @@ exit /b 0
 :cannot_show_in_case
 echo Stopped before the end of %name%: %why%
 if exist "%work%\reg-error.txt" for /f "usebackq delims=" %%E in ("%work%\reg-error.txt") do echo   reg.exe said: %%E
-echo The self-test cannot show that %shown% is absent, so it stops here,
-echo before regdel.exe runs again.
+echo The self-test cannot show that %shown% is absent,
+echo so it stops here, before regdel.exe runs again.
 exit /b 0
 
 rem regdel.exe, its output in the work folder. It exits 0 whenever it has

@@ -24,11 +24,21 @@
 #   reg-add-fails       every reg add fails: the first case fails naming
 #                       the first line of its tree, not a later one (for a
 #                       folder with the self-test's cases).
+# Before the rows, the script's text: no bare reg, findstr, certutil or
+# cmd, no for /f over a command, no call of a label with a % in its
+# arguments (below, with the reasons).
 # The failing reg is FAILING_REG (failing_reg.cpp) at the prefix's
 # system32\reg.exe and syswow64\reg.exe, which cmd.exe's load order takes
 # as native and its own as builtin (HKCU\Software\Wine\AppDefaults), for
-# the row alone. A script passes a row where it ends with a line
-# "N passed, 0 failed..." (its own rows) or says why it stopped.
+# the row alone; a 64-bit prefix's (Wine's 32-bit cmd runs there).
+# What a script must print to pass, as the rows' last field says: a line
+# that starts "reg.exe could not list HKEY_CURRENT_USER\Software" or
+# "reg.exe listed HKEY_CURRENT_USER\Software, but its output could not be
+# read"; a line "N passed, 0 failed" (anything may follow on it) where it
+# runs to its end; "not beside" where it cannot find its files; "could not
+# be started" for EXE; "Press a key to close this window." when started by
+# its full path. tests/wine/CMakeLists.txt adds a script to the table with
+# regdel_script_hazards.
 # Usage: script_hazards_test.sh FOLDER SCRIPT FAILING_REG [EXE]
 #   (WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES from the environment)
 set -u
