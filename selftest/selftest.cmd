@@ -236,7 +236,7 @@ if defined why (
 exit /b 0
 
 :cannot_show_in_case
-echo Stopped before the end of %name%: %why%
+echo Stopped in %name%: %why%
 if exist "%work%\reg-error.txt" for /f "usebackq delims=" %%E in ("%work%\reg-error.txt") do echo   reg.exe said: %%E
 echo The self-test cannot show that %shown% is absent,
 echo so it stops here, before regdel.exe runs again.
