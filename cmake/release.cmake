@@ -7,7 +7,21 @@ if(NOT WIN32)
 endif()
 
 install(TARGETS regdel RUNTIME DESTINATION . COMPONENT release)
-install(FILES README.md LICENSE DESTINATION . COMPONENT release)
+# README.md and LICENSE as the zip holds them (cmake/zip_text.cmake): CR LF
+# line ends, and no link to a file that the zip lacks.
+set(zip_text ${PROJECT_BINARY_DIR}/zip_text)
+set(zip_text_files ${zip_text}/README.md ${zip_text}/LICENSE)
+set(zip_names README.md,LICENSE,regdel.exe,selftest.cmd)
+add_custom_command(OUTPUT ${zip_text_files}
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md -DOUT=${zip_text}/README.md -DKEEP=${zip_names}
+          -P ${PROJECT_SOURCE_DIR}/cmake/zip_text.cmake
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/LICENSE -DOUT=${zip_text}/LICENSE -DKEEP=${zip_names}
+          -P ${PROJECT_SOURCE_DIR}/cmake/zip_text.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/zip_text.cmake
+  COMMENT "Writing the zip's README.md and LICENSE"
+  VERBATIM)
+add_custom_target(zip_text ALL DEPENDS ${zip_text_files})
+install(FILES ${zip_text_files} DESTINATION . COMPONENT release)
 # The self-test and its cases (selftest/CMakeLists.txt), where the build
 # could write them.
 if(DEFINED REGDEL_SELFTEST_FILES)

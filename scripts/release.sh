@@ -1,7 +1,8 @@
 #!/bin/bash
 # Makes the release: dist/regdel-<version>-win64.zip and -win32.zip, each
-# with the stripped regdel.exe, README.md, LICENSE and the self-test
-# (selftest.cmd and its cases) in a folder of the zip's name, and
+# with the stripped regdel.exe, README.md and LICENSE (with CR LF line ends
+# and no link to a file that the zip lacks: cmake/zip_text.cmake), and the
+# self-test (selftest.cmd and its cases) in a folder of the zip's name, and
 # dist/SHA256SUMS beside them; then checks the sums and each shipped exe,
 # and runs each zip's selftest.cmd under Wine, whose first case is the
 # README's sample tree and lines: it must pass. Built from the last commit's
@@ -68,6 +69,12 @@ for zip in dist/*.zip; do
   # runs' lines), and the self-test, run as a user runs it from the
   # unzipped folder, has the exe print them on that tree: every case
   # passes, and it does not start beside a key of the user's.
+  # Its README and LICENSE end their lines in CR LF, and the README links
+  # to no file that the zip lacks and names the manifest's oldest Windows.
+  if ! sh tests/wine/zip_text_test.sh "$unpacked/$name" app/regdel.manifest.in; then
+    echo "$name: the zip's README or LICENSE is not as Windows should open it (above)" >&2
+    status=1
+  fi
   if ! sh tests/wine/readme_sample_test.sh README.md "$unpacked/$name/selftest"; then
     echo "$name: the README's sample is not the zip's self-test case (above)" >&2
     status=1

@@ -6,8 +6,11 @@
 # say that they could not be read); with the key there first, it does not
 # start, exits non-zero and leaves the key and its values as they were; and
 # with WRONG_EXE (tests/wine/wrong_line.cpp) in place of regdel.exe,
-# printing one wrong line and then LF line ends, it reports the first case
-# FAIL with what differs, exits non-zero and leaves no key behind.
+# printing one wrong line, then LF line ends, then the right lines with
+# exit code 1, it reports the first case FAIL with what differs, exits 1
+# and leaves no key behind. The hazards that it shares with other release
+# scripts (a failing reg, odd folders, a start by full path, an exe that
+# cannot start) are script_hazards_test.sh's table.
 # Usage: selftest_test.sh FOLDER [WRONG_EXE]
 set -u
 folder=$1
@@ -82,7 +85,7 @@ wine reg add "$target\\below" /v Text /d "left alone" /f >/dev/null 2>&1
 wine reg query "$target" /s >"$work/before" 2>&1
 selftest "$folder"
 refused=$status
-[ "$code" -ne 0 ] || fail "exit code 0 with $target there before it ran"
+[ "$code" -eq 2 ] || fail "exit code $code, not 2, with $target there before it ran"
 grep -q 'exists already' "$work/out" || fail "does not say that $target exists"
 grep -q 'would delete it' "$work/out" || fail "does not say that it would delete $target"
 grep -q 'run regdel.exe itself' "$work/out" || fail "does not say how to run regdel on purpose"
@@ -98,12 +101,12 @@ wine reg delete "$target" /f >/dev/null 2>&1
 if [ -n "$wrong" ]; then
   cp -R "$folder" "$work/wrong"
   cp "$wrong" "$work/wrong/regdel.exe"
-  for fault in line line-ends; do
+  for fault in line line-ends exit-code; do
     REGDEL_STANDIN_FAULT=$fault
     export REGDEL_STANDIN_FAULT
     selftest "$work/wrong"
     caught=$status
-    [ "$code" -ne 0 ] || fail "exit code 0 with a regdel.exe whose $fault is wrong"
+    [ "$code" -eq 1 ] || fail "exit code $code, not 1, with a regdel.exe whose $fault is wrong"
     if shows "PASS $first"; then fail "PASS $first with a regdel.exe whose $fault is wrong"; fi
     grep -q "^FAIL $first: " "$work/out" || fail "no FAIL line for $first, with a wrong $fault"
     case $fault in
@@ -111,7 +114,10 @@ if [ -n "$wrong" ]; then
       grep -q '^  line [0-9]*, printed: ' "$work/out" || fail "does not show the line printed"
       grep -q '^  line [0-9]*, expected: ' "$work/out" || fail "does not show the line expected"
       ;;
-    line-ends) grep -q 'each line ends in CR LF$' "$work/out" || fail "does not say that the line ends differ" ;;
+    line-ends)
+      grep -q '^  same lines, different size: ' "$work/out" || fail "does not say that the sizes differ"
+      ;;
+    exit-code) grep -q "^FAIL $first: regdel.exe exited with 1; " "$work/out" || fail "does not give the exit code" ;;
     esac
     grep -q ' passed, [1-9][0-9]* failed$' "$work/out" || fail "no summary line with a failed case"
     absent || fail "$target is left after a failed case"
