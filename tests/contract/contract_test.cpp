@@ -72,6 +72,16 @@ class ContractTest : public ::testing::TestWithParam<Row> {
     build::End();
   }
 
+  // The row's actions in turn, up to the first that leaves nothing to go on
+  // with.
+  void RunRow() {
+    const Row& row = GetParam();
+    for (std::size_t i = 0; i < row.actions.size(); ++i) {
+      SCOPED_TRACE(Describe(i, row.actions[i]));
+      ASSERT_NO_FATAL_FAILURE(Run(row.actions[i]));
+    }
+  }
+
   void Run(const Action& action) {
     if (action.build != Build::kNone) {
       EXPECT_EQ(BuildPart(action) ? kBuilt : kNotBuilt, action.status) << "building the state";
@@ -129,13 +139,14 @@ class ContractTest : public ::testing::TestWithParam<Row> {
   bool open_[kSlots] = {};
 };
 
-TEST_P(ContractTest, AnswersAsWine) {
-  const Row& row = GetParam();
-  for (std::size_t i = 0; i < row.actions.size(); ++i) {
-    SCOPED_TRACE(Describe(i, row.actions[i]));
-    ASSERT_NO_FATAL_FAILURE(Run(row.actions[i]));
-  }
-}
+// The rows whose state takes a hive file on the real registry
+// (builder_windows.cpp: a hive link state, or a link value of another type
+// than REG_LINK) are a suite of their own, which runtests.cmd skips where
+// the platform loads no hive file.
+using HiveFileTest = ContractTest;
+
+TEST_P(ContractTest, AnswersAsWine) { RunRow(); }
+TEST_P(HiveFileTest, AnswersAsWine) { RunRow(); }
 
 }  // namespace
 
@@ -153,18 +164,26 @@ std::string PrefixHives() {
 
 namespace {
 
-std::vector<Row> RowsHere() {
+bool TakesHiveFile(const Row& row) {
+  return std::any_of(row.actions.begin(), row.actions.end(), [](const Action& action) {
+    return action.build == Build::kHive || (action.build == Build::kLink && action.number != REG_LINK);
+  });
+}
+
+std::vector<Row> RowsHere(bool hiveFile) {
   std::vector<Row> here;
   for (const Row& row : Rows()) {
-    if (row.on == Registries::kEach || OnStandin()) {
+    if ((row.on == Registries::kEach || OnStandin()) && TakesHiveFile(row) == hiveFile) {
       here.push_back(row);
     }
   }
   return here;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ContractTest, ::testing::ValuesIn(RowsHere()),
-                         [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+std::string RowName(const ::testing::TestParamInfo<Row>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ContractTest, ::testing::ValuesIn(RowsHere(false)), RowName);
+INSTANTIATE_TEST_SUITE_P(Rows, HiveFileTest, ::testing::ValuesIn(RowsHere(true)), RowName);
 
 }  // namespace
 }  // namespace contract
