@@ -17,6 +17,11 @@
 namespace contract {
 namespace {
 
+// Under an answer that differs from the row's: the first value is the
+// platform's answer, the second the row's committed one (Wine's). On
+// Windows such a failure is the finding.
+const char kAnswers[] = "the first is this platform's answer, the second the row's committed answer";
+
 // What an action did, for the failure message.
 std::string Describe(std::size_t index, const Action& action) {
   static const char* const kBuilds[] = {"",      "Key",    "Link",      "Hive",    "Deny",
@@ -94,7 +99,7 @@ class ContractTest : public ::testing::TestWithParam<Row> {
         const Text path = action.from == From::kScratch ? Scratch() + u"\\" + action.path : action.path;
         ASSERT_FALSE(open_[action.slot]) << "the row opens over an open handle";
         HKEY out = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x5A5A));
-        EXPECT_EQ(RegOpenKeyExW(base, Wide(path), action.number, action.access, &out), action.status);
+        EXPECT_EQ(RegOpenKeyExW(base, Wide(path), action.number, action.access, &out), action.status) << kAnswers;
         EXPECT_EQ(out == nullptr, action.status != ERROR_SUCCESS) << "the handle after the open";
         if (out != nullptr && action.status == ERROR_SUCCESS) {
           handle = out;
@@ -104,7 +109,7 @@ class ContractTest : public ::testing::TestWithParam<Row> {
       }
       case Op::DeleteKey: {
         const HANDLE deleted = action.onRoot ? static_cast<HANDLE>(HKEY_CURRENT_USER) : static_cast<HANDLE>(handle);
-        EXPECT_EQ(static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(deleted))), action.status);
+        EXPECT_EQ(static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(deleted))), action.status) << kAnswers;
         return;
       }
       case Op::EnumKey: {
@@ -112,8 +117,9 @@ class ContractTest : public ::testing::TestWithParam<Row> {
         std::fill(std::begin(buffer), std::end(buffer), static_cast<WCHAR>(u'#'));
         DWORD size = action.number;
         FILETIME written{};
-        EXPECT_EQ(RegEnumKeyExW(handle, 0, buffer, &size, nullptr, nullptr, nullptr, &written), action.status);
-        EXPECT_EQ(size, action.size) << "the size after the listing";
+        EXPECT_EQ(RegEnumKeyExW(handle, 0, buffer, &size, nullptr, nullptr, nullptr, &written), action.status)
+            << kAnswers;
+        EXPECT_EQ(size, action.size) << "the size after the listing; " << kAnswers;
         if (action.status == ERROR_SUCCESS && size == action.size) {
           EXPECT_TRUE(Text(reinterpret_cast<const char16_t*>(buffer), size) == action.name) << "the listed name";
           EXPECT_EQ(buffer[size], static_cast<WCHAR>(0)) << "the terminator";
@@ -124,10 +130,11 @@ class ContractTest : public ::testing::TestWithParam<Row> {
         return;
       }
       case Op::QueryValue:
-        EXPECT_EQ(RegQueryValueExW(handle, Wide(action.name), nullptr, nullptr, nullptr, nullptr), action.status);
+        EXPECT_EQ(RegQueryValueExW(handle, Wide(action.name), nullptr, nullptr, nullptr, nullptr), action.status)
+            << kAnswers;
         return;
       case Op::CloseKey:
-        EXPECT_EQ(RegCloseKey(action.onRoot ? HKEY_CURRENT_USER : handle), action.status);
+        EXPECT_EQ(RegCloseKey(action.onRoot ? HKEY_CURRENT_USER : handle), action.status) << kAnswers;
         if (!action.onRoot) {
           open_[action.slot] = false;
         }

@@ -7,14 +7,16 @@
 #            it prints the Windows line, and it leaves none of its keys.
 #   refusal: with each of its keys there in turn (one of them in other
 #            letter case), it exits 2, names the key, runs no group, and
-#            leaves the key and its values as they were.
-# Usage: runtests_test.sh FOLDER full|refusal
+#            leaves the key and its values as they were. Given KEYs, its
+#            list must be exactly those.
+# Usage: runtests_test.sh FOLDER full|refusal [KEY...]
 set -u
 folder=$1
 mode=$2
+shift 2
 status=0
 fail() {
-  echo "FAIL: $*"
+  printf 'FAIL: %s\n' "$*"
   status=1
 }
 
@@ -24,8 +26,19 @@ trap 'rm -rf "$work"' EXIT
 # The keys below HKCU\Software that runtests.cmd lists, read from it.
 keys=$(tr -d '\r' <"$folder/runtests.cmd" | sed -n 's/^set "keys=\(.*\)"$/\1/p')
 if [ ! -f "$folder/runtests.cmd" ] || [ -z "$keys" ]; then
-  echo "FAIL: no runtests.cmd with its list of keys in $folder"
+  printf '%s\n' "FAIL: no runtests.cmd with its list of keys in $folder"
   exit 1
+fi
+if [ $# -gt 0 ]; then
+  listed=$(printf '%s\n' "$keys" | tr ' ' '\n' | sort)
+  given=$(printf '%s\n' "$@" | sort)
+  if [ "$listed" != "$given" ]; then
+    printf '%s\n' "FAIL: runtests.cmd lists the keys"
+    printf '%s\n' "$keys" | tr ' ' '\n' | sed 's/^/  /'
+    echo "where the programs make"
+    printf '  %s\n' "$@"
+    exit 1
+  fi
 fi
 
 # runtests.cmd in the folder, its output in $work/out (without CRs), its
@@ -42,7 +55,7 @@ said() {
 absent() { ! wine reg query "HKCU\\Software\\$1" >/dev/null 2>&1; }
 for key in $keys; do
   if ! absent "$key"; then
-    echo "FAIL: the prefix holds HKCU\\Software\\$key before runtests.cmd runs"
+    printf '%s\n' "FAIL: the prefix holds HKCU\\Software\\$key before runtests.cmd runs"
     exit 1
   fi
 done
