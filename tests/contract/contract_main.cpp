@@ -22,9 +22,9 @@ const wchar_t kProbeMount[] = L"Software\\regdel-hive-probe";
 
 // Loads an empty hive file in the format the rows use at the probe's mount
 // point, which must be absent, and unloads it. Exit code 0 where it loads,
-// 3 where the user lacks the privileges, 4 where the platform refuses the
-// file, 2 where the probe cannot start or leaves its hive behind; one line
-// says which.
+// 3 where the user lacks the privileges, 4 where the file cannot be written
+// or the platform refuses it, 2 where the probe cannot start or leaves its
+// hive behind; one line says which.
 int HiveProbe() {
   if (const std::string present = realreg::FirstNotAbsent({kProbeMount}); !present.empty()) {
     std::printf("%s: the hive probe loads its hive there, so it does not start\n", present.c_str());
@@ -36,7 +36,7 @@ int HiveProbe() {
     return 3;
   }
   if (loaded != ERROR_SUCCESS) {
-    std::printf("this platform does not load a hive file in Wine's text format (RegLoadKeyW's status %ld)\n",
+    std::printf("no hive file in Wine's text format loads here: writing it or RegLoadKeyW gave status %ld\n",
                 static_cast<long>(loaded));
     return 4;
   }

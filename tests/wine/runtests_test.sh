@@ -5,11 +5,14 @@
 #   full:    it exits 0, its last line is "N passed, 0 failed, N skipped"
 #            with N passed above zero, every SKIPPED line gives its reason,
 #            it prints the Windows line, and it leaves none of its keys.
+#   unloadable: where no hive file can be loaded (TMP names a folder that
+#            is not there), the same, but the two groups whose states take
+#            hive files are SKIPPED with the probe's reason, never passed.
 #   refusal: with each of its keys there in turn (one of them in other
 #            letter case), it exits 2, names the key, runs no group, and
 #            leaves the key and its values as they were. Given KEYs, its
 #            list must be exactly those.
-# Usage: runtests_test.sh FOLDER full|refusal [KEY...]
+# Usage: runtests_test.sh FOLDER full|unloadable|refusal [KEY...]
 set -u
 folder=$1
 mode=$2
@@ -41,11 +44,11 @@ if [ $# -gt 0 ]; then
   fi
 fi
 
-# runtests.cmd in the folder, its output in $work/out (without CRs), its
-# exit code in $code.
+# runtests.cmd in the folder, after the cmd commands given, its output in
+# $work/out (without CRs), its exit code in $code.
 runtests() {
   code=0
-  (cd "$folder" && wine cmd /c runtests.cmd </dev/null) >"$work/raw" 2>&1 || code=$?
+  (cd "$folder" && wine cmd /c "$*runtests.cmd" </dev/null) >"$work/raw" 2>&1 || code=$?
   tr -d '\r' <"$work/raw" >"$work/out"
 }
 said() {
@@ -61,12 +64,24 @@ for key in $keys; do
 done
 
 case $mode in
-full)
-  runtests
+full | unloadable)
+  if [ "$mode" = full ]; then
+    runtests
+    skips='[0-9]*'
+  else
+    # The hive probe writes its file where TMP names, runtests.cmd its
+    # output where TEMP does.
+    runtests 'set TMP=C:\regdel-no-such-folder&& '
+    skips=2
+    for group in "the walk's cases, HiveTest" "the registry contract, HiveFileTest"; do
+      grep -q "^SKIPPED $group: .*no hive file in Wine's text format loads here" "$work/out" ||
+        fail "no line 'SKIPPED $group: ...' that gives the hive probe's reason"
+    done
+  fi
   [ "$code" -eq 0 ] || fail "exit code $code"
   last=$(tail -n 1 "$work/out")
-  printf '%s\n' "$last" | grep -qx '[1-9][0-9]* passed, 0 failed, [0-9]* skipped' ||
-    fail "the last line is not 'N passed, 0 failed, N skipped': $last"
+  printf '%s\n' "$last" | grep -qx "[1-9][0-9]* passed, 0 failed, $skips skipped" ||
+    fail "the last line is not 'N passed, 0 failed, $skips skipped': $last"
   if grep '^SKIPPED ' "$work/out" | grep -v '^SKIPPED [^:]*: ..*' >"$work/bare"; then
     fail "SKIPPED lines without a reason: $(cat "$work/bare")"
   fi
@@ -100,7 +115,7 @@ $(cat "$work/before" "$work/after")"
   done
   ;;
 *)
-  echo "usage: $0 FOLDER full|refusal" >&2
+  echo "usage: $0 FOLDER full|unloadable|refusal [KEY...]" >&2
   exit 2
   ;;
 esac

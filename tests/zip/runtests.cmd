@@ -32,7 +32,8 @@ set "REGDEL_CONTRACT_PREFIX_HIVES="
 set "stopped="
 set /a passed=0, failed=0, skipped=0
 
-echo regdel tests
+echo regdel tests: the Windows suite on this machine. Please paste this whole
+echo output into an issue, pass or fail: it is how regdel learns how Windows answers.
 set "missing="
 for %%P in (regdel.exe regdelnode_at.exe regdel_wine_tests.exe contract_tests.exe measure_names.exe measure_ntstatus_map.exe same_table.exe wine_names.txt ntstatus_map.inc) do if not exist "%here%%%P" set "missing=%%P"
 if defined missing (
@@ -146,31 +147,33 @@ rem One group of regdel_wine_tests.exe, named in group.
 :suite_group
 call :before_group
 if defined stopped exit /b 0
+set "name=the walk's cases, %group%"
 if "%group%"=="HiveTest" if not "%probe_code%"=="0" goto :hive_group_not_run
 "%suite%" --gtest_brief=1 --gtest_filter=*%group%.* "%here%regdel.exe" "%here%regdelnode_at.exe" >"%work%\group.txt" 2>&1
 set "code=%errorlevel%"
-set "name=the walk's cases, %group%"
 goto :gtest_result
 
 rem One suite of contract_tests.exe, named in group.
 :contract_group
 call :before_group
 if defined stopped exit /b 0
+set "name=the registry contract, %group%"
 if "%group%"=="HiveFileTest" if not "%probe_code%"=="0" goto :hive_group_not_run
 "%here%contract_tests.exe" --gtest_brief=1 --gtest_filter=*/%group%.* >"%work%\group.txt" 2>&1
 set "code=%errorlevel%"
-set "name=the registry contract, %group%"
 goto :gtest_result
 
-rem A group that takes hive files, where the probe did not load one.
+rem A group whose states take hive files, where the probe loaded none:
+rem skipped where the user lacks the privilege or the file does not load,
+rem failed where the probe itself failed.
 :hive_group_not_run
 if "%probe_code%"=="3" goto :hive_skipped
 if "%probe_code%"=="4" goto :hive_skipped
-echo FAIL %group%: the hive probe failed with exit code %probe_code%: %probe%
+echo FAIL %name%: the hive probe, contract_tests.exe --hive-probe, exited with %probe_code%: %probe%
 set /a failed+=1
 exit /b 0
 :hive_skipped
-echo SKIPPED %group%: its cases take hive files in Wine's text format, and %probe%
+echo SKIPPED %name%: its states are made by loading hive files in Wine's text format; %probe%
 set /a skipped+=1
 exit /b 0
 
