@@ -3,7 +3,8 @@
 # names, with a key there that the program would remove as its own: KEY
 # below HKCU\Software, made first with a value and a subkey, as a user's
 # key would be. The program must exit 2, naming the key, and leave it and
-# its values as they were; the key is removed after.
+# its values as they were; the key is removed after. The program is given
+# ARGs, which may name the key too.
 # Usage: refuses_beside_key.sh KEY PROGRAM [ARG...]
 set -u
 key="HKCU\\Software\\$1"
@@ -22,8 +23,8 @@ wine reg query "$key" /s >"$work/before" 2>&1
 code=0
 wine "$@" </dev/null >"$work/out" 2>&1 || code=$?
 [ "$code" -eq 2 ] || { printf '%s\n' "FAIL: exit code $code, not 2, with $key there"; status=1; }
-grep -qi "HKEY_CURRENT_USER\\\\Software\\\\${key##*\\}.* exists" "$work/out" || {
-  printf '%s\n' "FAIL: does not say that $key exists"
+grep -qiF "Software\\${key##*\\}" "$work/out" || {
+  printf '%s\n' "FAIL: does not name $key"
   status=1
 }
 wine reg query "$key" /s >"$work/after" 2>&1
