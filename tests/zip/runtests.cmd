@@ -34,8 +34,18 @@ set /a passed=0, failed=0, skipped=0
 
 echo regdel tests: the Windows suite on this machine. Please paste this whole
 echo output into an issue, pass or fail: it is how regdel learns how Windows answers.
+rem One line a file, outside any for: a for variable would be replaced
+rem inside the folder's path too, where that holds its name after a %.
 set "missing="
-for %%P in (regdel.exe regdelnode_at.exe regdel_wine_tests.exe contract_tests.exe measure_names.exe measure_ntstatus_map.exe same_table.exe wine_names.txt ntstatus_map.inc) do if not exist "%here%%%P" set "missing=%%P"
+if not exist "%here%regdel.exe" set "missing=regdel.exe"
+if not exist "%here%regdelnode_at.exe" set "missing=regdelnode_at.exe"
+if not exist "%here%regdel_wine_tests.exe" set "missing=regdel_wine_tests.exe"
+if not exist "%here%contract_tests.exe" set "missing=contract_tests.exe"
+if not exist "%here%measure_names.exe" set "missing=measure_names.exe"
+if not exist "%here%measure_ntstatus_map.exe" set "missing=measure_ntstatus_map.exe"
+if not exist "%here%same_table.exe" set "missing=same_table.exe"
+if not exist "%here%wine_names.txt" set "missing=wine_names.txt"
+if not exist "%here%ntstatus_map.inc" set "missing=ntstatus_map.inc"
 if defined missing (
   echo %missing% is not beside runtests.cmd: unzip the whole tests zip and run it there.
   exit /b 2
