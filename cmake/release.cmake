@@ -1,7 +1,11 @@
-# What a Windows build's release zip holds: the install rules of the
-# component "release" are its one list (the files go to the zip's top folder,
-# in this order), and the zip's name, regdel-<version>-win64 or -win32, is
-# written beside the build for scripts/release.sh, which makes the zip.
+# What a Windows build's release zips hold: the install rules of the
+# component "release" are the one list of the regdel zip (the files go to the
+# zip's top folder, in this order), and its name, regdel-<version>-win64 or
+# -win32, is written beside the build for scripts/release.sh, which makes the
+# zip. A build with the Windows suite also has the component "tests", the
+# tests zip: the suite's programs, the exe they test, the measuring programs
+# with the tables they must reproduce, and runtests.cmd, which runs them all
+# on Windows; its name, regdel-<version>-tests-win64, goes beside it too.
 if(NOT WIN32)
   return()
 endif()
@@ -35,3 +39,25 @@ else()
   set(target win32)
 endif()
 file(WRITE ${PROJECT_BINARY_DIR}/release_name.txt "${PROJECT_NAME}-${PROJECT_VERSION}-${target}\n")
+
+set(tests_programs regdel_wine_tests regdelnode_at contract_tests measure_names measure_ntstatus_map same_table)
+set(tests_zip ON)
+foreach(program IN LISTS tests_programs)
+  if(NOT TARGET ${program})
+    set(tests_zip OFF)
+  endif()
+endforeach()
+if(tests_zip)
+  install(FILES tests/zip/runtests.cmd DESTINATION . COMPONENT tests)
+  install(TARGETS regdel ${tests_programs} RUNTIME DESTINATION . COMPONENT tests)
+  install(FILES platform/standin/names/wine_names.txt platform/standin/ntstatus_map.inc LICENSE
+          DESTINATION . COMPONENT tests)
+  # The test programs hold GoogleTest, whose licence asks for its notice.
+  set(googletest_notice /usr/share/doc/googletest/copyright)
+  if(EXISTS ${googletest_notice})
+    install(FILES ${googletest_notice} DESTINATION . RENAME googletest-copyright.txt COMPONENT tests)
+  endif()
+  file(WRITE ${PROJECT_BINARY_DIR}/tests_release_name.txt "${PROJECT_NAME}-${PROJECT_VERSION}-tests-${target}\n")
+else()
+  file(REMOVE ${PROJECT_BINARY_DIR}/tests_release_name.txt)
+endif()

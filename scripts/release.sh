@@ -2,12 +2,15 @@
 # Makes the release: dist/regdel-<version>-win64.zip and -win32.zip, each
 # with the stripped regdel.exe, README.md and LICENSE (with CR LF line ends
 # and no link to a file that the zip lacks: cmake/zip_text.cmake), and the
-# self-test (selftest.cmd and its cases) in a folder of the zip's name, and
-# dist/SHA256SUMS beside them; then checks the sums and each shipped exe,
-# and runs each zip's selftest.cmd under Wine, whose first case is the
-# README's sample tree and lines: it must pass. Built from the last commit's
-# time (SOURCE_DATE_EPOCH), so the same commit gives the same bytes.
-# Installs what it needs first.
+# self-test (selftest.cmd and its cases) in a folder of the zip's name; the
+# tests zip, dist/regdel-<version>-tests-win64.zip, with the Windows suite's
+# programs, the exe they test, the measuring programs and their tables, and
+# runtests.cmd; and dist/SHA256SUMS beside them. Then it checks the sums and
+# each shipped exe, runs each regdel zip's selftest.cmd under Wine, whose
+# first case is the README's sample tree and lines, and the tests zip's
+# runtests.cmd, whole and beside each of its keys: each must pass. Built
+# from the last commit's time (SOURCE_DATE_EPOCH), so the same commit gives
+# the same bytes. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,23 +27,35 @@ mkdir dist
 # each with its fixed permissions; zip stores them in the order installed,
 # at the commit's time, and without their owner (-X), which CMake's own
 # archive writers would record.
-for preset in windows-app windows-i686-app; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" >/dev/null
-  name=$(cat "build/$preset/release_name.txt")
-  stage=build/$preset/release
+# zip_component PRESET COMPONENT NAME: the component's files, installed
+# from the preset's build, as dist/NAME.zip.
+zip_component() {
+  local preset=$1 component=$2 name=$3
+  local stage=build/$preset/release-$component
   rm -rf "$stage"
-  cmake --install "build/$preset" --component release --strip --prefix "$stage/$name" >/dev/null
-  files=()
+  cmake --install "build/$preset" --component "$component" --strip --prefix "$stage/$name" >/dev/null
+  local files=() file
   # The manifest's last line has no line end.
   while IFS= read -r file || [ -n "$file" ]; do
     touch -d "@$SOURCE_DATE_EPOCH" "$file"
     file=${file#"$PWD/$stage/$name/"}
     files+=("$name/${file#./}")
-  done <"build/$preset/install_manifest_release.txt"
+  done <"build/$preset/install_manifest_$component.txt"
   touch -d "@$SOURCE_DATE_EPOCH" "$stage/$name"
   (cd "$stage" && zip -X -q -D "../../../dist/$name.zip" "${files[@]}")
+}
+for preset in windows-app windows-i686-app; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" >/dev/null
+  zip_component "$preset" release "$(cat "build/$preset/release_name.txt")"
 done
+# The tests zip, from the build that holds the Windows suite: only the
+# programs it ships are built.
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target regdel regdel_wine_tests regdelnode_at contract_tests measure_names \
+  measure_ntstatus_map same_table >/dev/null
+tests_name=$(cat build/windows/tests_release_name.txt)
+zip_component windows tests "$tests_name"
 (cd dist && sha256sum -- *.zip >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
 
 export WINEPREFIX=$PWD/build/release-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
@@ -50,10 +65,13 @@ wineboot -i >/dev/null 2>&1
 unpacked=build/release-unpacked
 status=0
 for zip in dist/*.zip; do
+  name=$(basename "$zip" .zip)
+  if [ "$name" = "$tests_name" ]; then
+    continue
+  fi
   rm -rf "$unpacked"
   mkdir -p "$unpacked"
   (cd "$unpacked" && cmake -E tar xf "../../$zip")
-  name=$(basename "$zip" .zip)
   case $name in
   *-win64) check=(x86_64-w64-mingw32-objdump amd64) ;;
   *) check=(i686-w64-mingw32-objdump x86) ;;
@@ -85,6 +103,24 @@ for zip in dist/*.zip; do
     status=1
   fi
 done
+# The tests zip's exe is the win64 zip's, so that its results are that
+# exe's; its runtests.cmd, run as a user runs it from the unzipped folder,
+# passes every group that this platform can run, and does not start beside
+# a key of the user's.
+win64_exe=build/windows-app/release-release/$(cat build/windows-app/release_name.txt)/regdel.exe
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "../../dist/$tests_name.zip")
+if ! cmp -s "$win64_exe" "$unpacked/$tests_name/regdel.exe"; then
+  echo "$tests_name: its regdel.exe is not the win64 zip's" >&2
+  status=1
+elif sh tests/wine/runtests_test.sh "$unpacked/$tests_name" full &&
+  sh tests/wine/runtests_test.sh "$unpacked/$tests_name" refusal; then
+  echo "$tests_name: runtests.cmd passes, and refuses to start beside each key it lists"
+else
+  echo "$tests_name: runtests.cmd failed (above)" >&2
+  status=1
+fi
 wineserver -k 2>/dev/null || true
 ((status == 0))
 

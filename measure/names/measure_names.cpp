@@ -19,7 +19,8 @@
 // unit made it, and an open by each name must then find the same key.
 // Listing the scratch key gives the order of the distinct keys. A few sets
 // of longer names show how whole names compare. Everything it made is
-// deleted again.
+// deleted again, and it does not start where the scratch key is there
+// already.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -32,6 +33,7 @@
 namespace {
 
 const wchar_t kScratch[] = L"Software\\regdel-measure-names";
+const char kScratchShown[] = "HKEY_CURRENT_USER\\Software\\regdel-measure-names";
 const wchar_t kCreator[] = L"creator";
 constexpr DWORD kMaxName = 256;
 
@@ -251,18 +253,20 @@ void MeasureSets(HKEY scratch) {
 
 int main() {
   DWORD disposition = 0;
-  // A scratch key left by an interrupted run goes first.
   HKEY software = nullptr;
   LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, &software);
   if (status != ERROR_SUCCESS) {
     Fail("opening HKCU\\Software", status);
   }
   RegCloseKey(software);
+  // The scratch key must be this run's own: one that is there already (an
+  // interrupted run's, which goes at the next logon, being volatile, or a
+  // key of the user's) is left alone, and nothing is measured.
   HKEY scratch = CreateVolatile(HKEY_CURRENT_USER, kScratch, &disposition);
   if (disposition != REG_CREATED_NEW_KEY) {
-    for (const auto& child : List(scratch)) {
-      DeleteShallow(scratch, Wide(child));
-    }
+    RegCloseKey(scratch);
+    std::fprintf(stderr, "measure_names: %s exists already; it measures below a key of its own\n", kScratchShown);
+    return 2;
   }
   // The table's lines end in LF alone, as the committed file's do.
   _setmode(_fileno(stdout), _O_BINARY);

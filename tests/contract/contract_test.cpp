@@ -45,6 +45,11 @@ const char* BuildName(Build build) {
   return "?";
 }
 
+// Under an answer that differs from the row's: the first value is the
+// platform's answer, the second the row's committed one (Wine's). On
+// Windows such a failure is the finding.
+const char kAnswers[] = "the first is this platform's answer, the second the row's committed answer";
+
 // What an action did, for the failure message. A call is named by the
 // platform function behind it (regdel::OpName).
 std::string Describe(std::size_t index, const Action& action) {
@@ -97,6 +102,16 @@ class ContractTest : public ::testing::TestWithParam<Row> {
     build::End();
   }
 
+  // The row's actions in turn, up to the first that leaves nothing to go on
+  // with.
+  void RunRow() {
+    const Row& row = GetParam();
+    for (std::size_t i = 0; i < row.actions.size(); ++i) {
+      SCOPED_TRACE(Describe(i, row.actions[i]));
+      ASSERT_NO_FATAL_FAILURE(Run(row.actions[i]));
+    }
+  }
+
   void Run(const Action& action) {
     if (action.build != Build::kNone) {
       EXPECT_EQ(BuildPart(action) ? kBuilt : kNotBuilt, action.status) << "building the state";
@@ -109,7 +124,7 @@ class ContractTest : public ::testing::TestWithParam<Row> {
         const Text path = action.from == From::kScratch ? Scratch() + u"\\" + action.path : action.path;
         ASSERT_FALSE(open_[action.slot]) << "the row opens over an open handle";
         HKEY out = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x5A5A));
-        EXPECT_EQ(RegOpenKeyExW(base, Wide(path), action.number, action.access, &out), action.status);
+        EXPECT_EQ(RegOpenKeyExW(base, Wide(path), action.number, action.access, &out), action.status) << kAnswers;
         EXPECT_EQ(out == nullptr, action.status != ERROR_SUCCESS) << "the handle after the open";
         if (out != nullptr && action.status == ERROR_SUCCESS) {
           handle = out;
@@ -119,7 +134,7 @@ class ContractTest : public ::testing::TestWithParam<Row> {
       }
       case Op::DeleteKey: {
         const HANDLE deleted = action.onRoot ? static_cast<HANDLE>(HKEY_CURRENT_USER) : static_cast<HANDLE>(handle);
-        EXPECT_EQ(static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(deleted))), action.status);
+        EXPECT_EQ(static_cast<LONG>(RtlNtStatusToDosError(NtDeleteKey(deleted))), action.status) << kAnswers;
         return;
       }
       case Op::EnumKey: {
@@ -127,8 +142,9 @@ class ContractTest : public ::testing::TestWithParam<Row> {
         std::fill(std::begin(buffer), std::end(buffer), static_cast<WCHAR>(u'#'));
         DWORD size = action.number;
         FILETIME written{};
-        EXPECT_EQ(RegEnumKeyExW(handle, 0, buffer, &size, nullptr, nullptr, nullptr, &written), action.status);
-        EXPECT_EQ(size, action.size) << "the size after the listing";
+        EXPECT_EQ(RegEnumKeyExW(handle, 0, buffer, &size, nullptr, nullptr, nullptr, &written), action.status)
+            << kAnswers;
+        EXPECT_EQ(size, action.size) << "the size after the listing; " << kAnswers;
         if (action.status == ERROR_SUCCESS && size == action.size) {
           EXPECT_TRUE(Text(reinterpret_cast<const char16_t*>(buffer), size) == action.name) << "the listed name";
           EXPECT_EQ(buffer[size], static_cast<WCHAR>(0)) << "the terminator";
@@ -139,10 +155,11 @@ class ContractTest : public ::testing::TestWithParam<Row> {
         return;
       }
       case Op::QueryValue:
-        EXPECT_EQ(RegQueryValueExW(handle, Wide(action.name), nullptr, nullptr, nullptr, nullptr), action.status);
+        EXPECT_EQ(RegQueryValueExW(handle, Wide(action.name), nullptr, nullptr, nullptr, nullptr), action.status)
+            << kAnswers;
         return;
       case Op::CloseKey:
-        EXPECT_EQ(RegCloseKey(action.onRoot ? HKEY_CURRENT_USER : handle), action.status);
+        EXPECT_EQ(RegCloseKey(action.onRoot ? HKEY_CURRENT_USER : handle), action.status) << kAnswers;
         if (!action.onRoot) {
           open_[action.slot] = false;
         }
@@ -154,26 +171,35 @@ class ContractTest : public ::testing::TestWithParam<Row> {
   bool open_[kSlots] = {};
 };
 
-TEST_P(ContractTest, AnswersAsWine) {
-  const Row& row = GetParam();
-  for (std::size_t i = 0; i < row.actions.size(); ++i) {
-    SCOPED_TRACE(Describe(i, row.actions[i]));
-    ASSERT_NO_FATAL_FAILURE(Run(row.actions[i]));
-  }
+// The rows whose state takes a hive file on the real registry
+// (builder_windows.cpp: a hive link state, or a link value of another type
+// than REG_LINK) are a suite of their own, which runtests.cmd skips where
+// the platform loads no hive file.
+using HiveFileTest = ContractTest;
+
+TEST_P(ContractTest, AnswersAsWine) { RunRow(); }
+TEST_P(HiveFileTest, AnswersAsWine) { RunRow(); }
+
+bool TakesHiveFile(const Row& row) {
+  return std::any_of(row.actions.begin(), row.actions.end(), [](const Action& action) {
+    return action.build == Build::kHive || (action.build == Build::kLink && action.number != REG_LINK);
+  });
 }
 
-std::vector<Row> RowsHere() {
+std::vector<Row> RowsHere(bool hiveFile) {
   std::vector<Row> here;
   for (const Row& row : Rows()) {
-    if (row.on == Registries::kEach || OnStandin()) {
+    if ((row.on == Registries::kEach || OnStandin()) && TakesHiveFile(row) == hiveFile) {
       here.push_back(row);
     }
   }
   return here;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ContractTest, ::testing::ValuesIn(RowsHere()),
-                         [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+std::string RowName(const ::testing::TestParamInfo<Row>& row) { return row.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ContractTest, ::testing::ValuesIn(RowsHere(false)), RowName);
+INSTANTIATE_TEST_SUITE_P(Rows, HiveFileTest, ::testing::ValuesIn(RowsHere(true)), RowName);
 
 }  // namespace
 }  // namespace contract

@@ -113,4 +113,20 @@ void RemoveTree(const std::wstring& path) {
 
 std::string RemoveTreeReport(const std::wstring& path) { return Remove(HKEY_CURRENT_USER, path, path); }
 
+std::string FirstNotAbsent(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& path : paths) {
+    // The key itself, a link included: a link that leads nowhere is there.
+    ScopedKey key;
+    const LONG status = OpenNoFollow(path, KEY_QUERY_VALUE, key);
+    if (status == ERROR_SUCCESS) {
+      return "HKEY_CURRENT_USER\\" + Printable(path) + " exists";
+    }
+    if (status != ERROR_FILE_NOT_FOUND) {
+      return "cannot tell whether HKEY_CURRENT_USER\\" + Printable(path) + " exists: its open failed with " +
+             std::to_string(status);
+    }
+  }
+  return {};
+}
+
 }  // namespace realreg

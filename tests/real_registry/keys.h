@@ -31,4 +31,11 @@ void RemoveTree(const std::wstring& path);
 // nothing. Keys that vanish meanwhile are fine.
 std::string RemoveTreeReport(const std::wstring& path);
 
+// The first of `paths` (relative to HKEY_CURRENT_USER) that is there, or
+// whose absence the platform does not show, as a line that says so; empty
+// when the platform answers "not found" for each. A test program that
+// removes the keys it builds checks them with this before it starts, so
+// that it never removes a key that it did not make.
+std::string FirstNotAbsent(const std::vector<std::wstring>& paths);
+
 }  // namespace realreg

@@ -65,7 +65,7 @@ std::vector<std::string> Outside() {
   return lines;
 }
 
-void RemoveAll() {
+std::vector<std::wstring> SuiteKeys() {
   std::vector<std::wstring> paths = {kTarget};
   for (const std::wstring& sentinel : support::SentinelPaths<std::wstring>()) {
     paths.push_back(sentinel);
@@ -74,7 +74,11 @@ void RemoveAll() {
        {support::OutsideTree<std::wstring>(), support::OutsideLeaf<std::wstring>(), support::Nowhere<std::wstring>()}) {
     paths.push_back(path);
   }
-  for (const std::wstring& path : paths) {
+  return paths;
+}
+
+void RemoveAll() {
+  for (const std::wstring& path : SuiteKeys()) {
     RemoveTree(path);
   }
 }

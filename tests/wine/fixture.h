@@ -22,8 +22,13 @@ extern const std::wstring kTarget;
 // lines.
 std::vector<std::string> Outside();
 
-// Removes every key the suite builds: the target, the sentinels, the keys
-// outside and where a link leads to nothing.
+// Every key the suite builds, below HKEY_CURRENT_USER: the target, the
+// sentinels, the keys outside and where a link leads to nothing. The suite
+// starts only where none of them is there (main.cpp), so that what it
+// removes is its own.
+std::vector<std::wstring> SuiteKeys();
+
+// Removes every key of SuiteKeys().
 void RemoveAll();
 
 // A link under the target whose value another process sets and deletes in
