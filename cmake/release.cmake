@@ -50,7 +50,9 @@ endforeach()
 if(tests_zip)
   install(FILES tests/zip/runtests.cmd DESTINATION . COMPONENT tests)
   install(TARGETS regdel ${tests_programs} RUNTIME DESTINATION . COMPONENT tests)
-  install(FILES platform/standin/names/wine_names.txt platform/standin/ntstatus_map.inc LICENSE
+  # The LICENSE with CR LF line ends that the regdel zip holds.
+  list(GET zip_text_files 1 zip_license)
+  install(FILES platform/standin/names/wine_names.txt platform/standin/ntstatus_map.inc ${zip_license}
           DESTINATION . COMPONENT tests)
   # The test programs hold GoogleTest, whose licence asks for its notice.
   set(googletest_notice /usr/share/doc/googletest/copyright)

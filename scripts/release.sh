@@ -50,10 +50,10 @@ for preset in windows-app windows-i686-app; do
   zip_component "$preset" release "$(cat "build/$preset/release_name.txt")"
 done
 # The tests zip, from the build that holds the Windows suite: only the
-# programs it ships are built.
+# programs it ships are built, and its LICENSE, the regdel zips' own.
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target regdel regdel_wine_tests regdelnode_at contract_tests measure_names \
-  measure_ntstatus_map same_table >/dev/null
+  measure_ntstatus_map same_table zip_text >/dev/null
 tests_name=$(cat build/windows/tests_release_name.txt)
 zip_component windows tests "$tests_name"
 (cd dist && sha256sum -- *.zip >SHA256SUMS && sha256sum -c --quiet SHA256SUMS)
@@ -104,13 +104,17 @@ for zip in dist/*.zip; do
   fi
 done
 # The tests zip's exe is the win64 zip's, so that its results are that
-# exe's; its runtests.cmd, run as a user runs it from the unzipped folder,
-# passes every group that this platform can run, and does not start beside
-# a key of the user's.
+# exe's; its LICENSE ends its lines in CR LF; its runtests.cmd, run as a
+# user runs it from the unzipped folder, passes every group that this
+# platform can run, and does not start beside a key of the user's.
 win64_exe=build/windows-app/release-release/$(cat build/windows-app/release_name.txt)/regdel.exe
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "../../dist/$tests_name.zip")
+if ! sh tests/wine/zip_text_test.sh --tests "$unpacked/$tests_name"; then
+  echo "$tests_name: the zip's LICENSE is not as Windows should open it (above)" >&2
+  status=1
+fi
 if ! cmp -s "$win64_exe" "$unpacked/$tests_name/regdel.exe"; then
   echo "$tests_name: its regdel.exe is not the win64 zip's" >&2
   status=1

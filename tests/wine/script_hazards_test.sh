@@ -1,7 +1,7 @@
 #!/bin/sh
-# The hazards that a release script (selftest.cmd, and any script that
-# proves its keys absent the same way) must survive under Wine, as one
-# table. Each row runs SCRIPT from a copy of FOLDER with wine cmd /c, as a
+# The hazards that a release script (selftest.cmd, the tests zip's
+# runtests.cmd, and any script that proves its keys absent the same way)
+# must survive under Wine, as one table. Each row runs SCRIPT from a copy of FOLDER with wine cmd /c, as a
 # user would, and holds it to an exit code and a line of its output; in
 # every row the prefix's HKCU\Software (Wine's own settings aside) is the
 # same afterwards as before, read with Wine's real reg:
@@ -39,8 +39,13 @@
 # be started" for EXE; "Press a key to close this window." when started by
 # its full path. tests/wine/CMakeLists.txt adds a script to the table with
 # regdel_script_hazards.
+# REGDEL_HAZARD_ROWS, where set and not empty, names the rows to run,
+# separated by spaces: a script whose whole run is long runs its rows that
+# stop early by default and the rest apart. A name that is not a row of
+# this table for this script fails the test. The text check always runs.
 # Usage: script_hazards_test.sh FOLDER SCRIPT FAILING_REG [EXE]
-#   (WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES from the environment)
+#   (WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES and REGDEL_HAZARD_ROWS from the
+#   environment)
 set -u
 folder=$1
 script=$2
@@ -123,6 +128,21 @@ if [ -f "$folder/selftest/cases.txt" ]; then
   rows="$rows
 reg-add-fails|reg adds|none|1|^FAIL $first: reg add failed on HKCU\\\\$line, "
 fi
+picked=${REGDEL_HAZARD_ROWS:-}
+if [ -n "$picked" ]; then
+  names=$(printf '%s\n' "$rows" | cut -d'|' -f1)
+  chosen=
+  for name in $picked; do
+    if ! printf '%s\n' "$names" | grep -qx -- "$name"; then
+      echo "FAIL: REGDEL_HAZARD_ROWS names '$name', which is not a row of this table for $script; its rows:"
+      printf '%s\n' "$names" | sed 's/^/  /'
+      exit 1
+    fi
+    chosen="$chosen${chosen:+
+}$(printf '%s\n' "$rows" | grep -- "^$name|")"
+  done
+  rows=$chosen
+fi
 
 # Each row's faults in $faults, all of them in $status.
 while IFS='|' read -r row setup key want pattern; do
@@ -169,7 +189,7 @@ while IFS='|' read -r row setup key want pattern; do
   if [ "$setup" != by-path ] && grep -q '^Press a key' "$work/out"; then
     fail "waits for a key, started from a console"
   fi
-  if [ "$key" = planted ] && grep -q '^PASS \|^FAIL ' "$work/out"; then
+  if [ "$key" = planted ] && grep -q '^PASS \|^FAIL \|^SKIPPED ' "$work/out"; then
     fail "ran a case where it could not show $target absent"
   fi
   cmp -s "$work/before" "$work/after" || fail "HKCU\\Software changed:

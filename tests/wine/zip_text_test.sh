@@ -5,13 +5,20 @@
 # within the README is not a file); and, given the exe's manifest source
 # (app/regdel.manifest.in), the README names as the oldest Windows the one
 # whose comment precedes the manifest's first supportedOS. Fails naming
-# each line and link.
+# each line and link. With --tests, FOLDER is the tests zip's, whose only
+# such text is LICENSE: it ends every line in CR LF too.
 # Usage: zip_text_test.sh FOLDER [MANIFEST]
+#        zip_text_test.sh --tests FOLDER
 set -u
+texts='README.md LICENSE'
+if [ "$1" = --tests ]; then
+  texts=LICENSE
+  shift
+fi
 folder=$1
 manifest=${2:-}
 status=0
-for text in README.md LICENSE; do
+for text in $texts; do
   if [ ! -f "$folder/$text" ]; then
     echo "FAIL: no $text in $folder"
     status=1
@@ -24,6 +31,7 @@ for text in README.md LICENSE; do
     status=1
   fi
 done
+[ "$texts" = LICENSE ] && exit "$status"
 [ -f "$folder/README.md" ] || exit 1
 tr -d '\r' <"$folder/README.md" | grep -o '\]([^)]*)' | sed 's/^](//; s/)$//; s/#.*//' | sort -u |
   while IFS= read -r target; do

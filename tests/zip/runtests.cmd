@@ -14,6 +14,9 @@ rem says so and stops: it never runs a program that it cannot show is
 rem working on keys of its own. Each program checks the same for itself.
 rem It removes no key itself. Exit code: 0 when no group failed and one
 rem passed, 1 when one failed, 2 when it stopped or did not start.
+rem Started by its full path, as a double-click in Explorer starts it, it
+rem waits for a key before its window closes, so that the report can be
+rem read and copied; typed in a console, it does not.
 rem
 rem It runs only cmd's own commands and programs by their full paths: reg
 rem from %SystemRoot%\System32 and the programs beside it. It reads every
@@ -30,7 +33,10 @@ set "keys=TestDir TestDir2 TestDi TestDirX Outside OutsideLeaf Nowhere Contract 
 rem Nothing from the caller's environment changes what a program does.
 set "REGDEL_CONTRACT_PREFIX_HIVES="
 set "stopped="
-set /a passed=0, failed=0, skipped=0
+set "work="
+set /a passed=0, failed=0, skipped=0, result=2
+set "wait="
+if /i "%~0"=="%~f0" set "wait=1"
 
 echo regdel tests: the Windows suite on this machine. Please paste this whole
 echo output into an issue, pass or fail: it is how regdel learns how Windows answers.
@@ -48,21 +54,24 @@ if not exist "%here%wine_names.txt" set "missing=wine_names.txt"
 if not exist "%here%ntstatus_map.inc" set "missing=ntstatus_map.inc"
 if defined missing (
   echo %missing% is not beside runtests.cmd: unzip the whole tests zip and run it there.
-  exit /b 2
+  goto :leave
 )
 
+if not defined TEMP (
+  echo TEMP is not set, so runtests.cmd has no folder for its output.
+  goto :leave
+)
+rem A folder that it made itself: one that exists already is not its own.
 set "work=%TEMP%\regdel-tests-%RANDOM%%RANDOM%"
 mkdir "%work%" 2>nul
-if not exist "%work%\" (
-  echo Cannot make a folder for the output in the folder TEMP names.
-  exit /b 2
+if errorlevel 1 (
+  set "work="
+  echo Cannot make a new folder for runtests.cmd's output in "%TEMP%"
+  goto :leave
 )
 
 call :prove_absent
-if defined stopped (
-  rd /s /q "%work%" 2>nul
-  exit /b 2
-)
+if defined stopped goto :leave
 if exist "%work%\found.txt" (
   echo These keys exist already on this machine:
   type "%work%\found.txt"
@@ -71,8 +80,7 @@ if exist "%work%\found.txt" (
   echo and leaves them as they are. Delete or rename them first to run the tests;
   echo to keep one, save it first, for example:
   echo   reg export HKCU\Software\TestDir TestDir-backup.reg
-  rd /s /q "%work%" 2>nul
-  exit /b 2
+  goto :leave
 )
 
 rem Whether this platform loads the hive files that some cases take.
@@ -103,11 +111,22 @@ set "system=%PROCESSOR_ARCHITECTURE%"
 if defined PROCESSOR_ARCHITEW6432 set "system=%PROCESSOR_ARCHITEW6432%"
 echo Architecture: Windows %system%, this cmd.exe %PROCESSOR_ARCHITECTURE%
 echo %passed% passed, %failed% failed, %skipped% skipped
-rd /s /q "%work%" 2>nul
-if defined stopped exit /b 2
-if %failed% gtr 0 exit /b 1
-if %passed% equ 0 exit /b 1
-exit /b 0
+set /a result=0
+if %failed% gtr 0 set /a result=1
+if %passed% equ 0 set /a result=1
+if defined stopped set /a result=2
+goto :leave
+
+rem The end of every run: its folder goes, and a window that a double-click
+rem opened stays until a key is pressed.
+:leave
+if defined work rd /s /q "%work%" 2>nul
+if defined wait (
+  echo.
+  echo Press a key to close this window.
+  pause >nul
+)
+exit /b %result%
 
 rem Lists HKCU\Software with reg into the temp folder and writes each key of
 rem the list that it shows into found.txt there, compared without regard to
@@ -126,14 +145,12 @@ for /f "usebackq delims=" %%L in ("%work%\software.txt") do (
   for %%K in (%keys%) do if /i "%%L"=="HKEY_CURRENT_USER\Software\%%K" >>"%work%\found.txt" echo   HKEY_CURRENT_USER\Software\%%K
 )
 if defined listed exit /b 0
-echo reg query HKCU\Software exited with 0, but its output names no key below
-echo HKEY_CURRENT_USER\Software. Without that listing runtests.cmd cannot show
-echo that the keys its tests make are absent, so it stops and runs nothing more.
-set "stopped=1"
-exit /b 0
+echo reg.exe listed HKEY_CURRENT_USER\Software, but its output could not be read: it shows no key below Software.
+goto :cannot_show
 :listing_failed
-echo reg query HKCU\Software failed with exit code %code%:
-type "%work%\reg-errors.txt" 2>nul
+echo reg.exe could not list HKEY_CURRENT_USER\Software: it exited with %code%.
+for /f "usebackq delims=" %%E in ("%work%\reg-errors.txt") do echo   reg.exe said: %%E
+:cannot_show
 echo Without that listing runtests.cmd cannot show that the keys its tests make
 echo are absent, so it stops and runs nothing more.
 set "stopped=1"
